@@ -1,0 +1,37 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include <boost/json.hpp>
+
+namespace tavrune::test {
+
+// A fresh folder under the system's temporary directory, removed with its
+// contents when the object goes out of scope.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(std::string_view relative) const { return path_ / relative; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Writes text to a file, creating missing parent folders.
+void writeFile(const std::filesystem::path& file, std::string_view text);
+std::string readFile(const std::filesystem::path& file);
+
+// Parses a JSON text that a test knows to be an object.
+boost::json::object parseObject(std::string_view text);
+
+// Folder of the fixtures under tests/data.
+std::filesystem::path dataDir();
+
+}  // namespace tavrune::test
