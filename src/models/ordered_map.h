@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -67,6 +68,47 @@ class OrderedMap {
   };
   std::vector<Entry> entries_;
   std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> index_;
+};
+
+}  // namespace tavrune
+
+namespace tavrune {
+
+// A set of texts that keeps the order of first insertion, without repeats.
+class OrderedSet {
+ public:
+  OrderedSet() = default;
+  OrderedSet(std::initializer_list<std::string> items) {
+    for (const auto& item : items) insert(item);
+  }
+
+  // Adds the text at the end unless it is already present; true when added.
+  bool insert(std::string item) {
+    if (index_.contains(item)) return false;
+    index_.insert(item);
+    items_.push_back(std::move(item));
+    return true;
+  }
+  bool contains(std::string_view item) const { return index_.find(item) != index_.end(); }
+  void clear() {
+    items_.clear();
+    index_.clear();
+  }
+  std::size_t size() const { return items_.size(); }
+  bool empty() const { return items_.empty(); }
+  const std::vector<std::string>& items() const { return items_; }
+  auto begin() const { return items_.begin(); }
+  auto end() const { return items_.end(); }
+
+  friend bool operator==(const OrderedSet& a, const OrderedSet& b) { return a.items_ == b.items_; }
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  std::vector<std::string> items_;
+  std::unordered_set<std::string, Hash, std::equal_to<>> index_;
 };
 
 }  // namespace tavrune

@@ -1,0 +1,87 @@
+#pragma once
+
+// Plays one story document for one player state: where the story stands,
+// what the current node shows, and what a choice does.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "models/character.h"
+#include "models/ordered_map.h"
+#include "models/random_source.h"
+#include "models/story.h"
+
+namespace tavrune {
+
+// The result of a dice check.
+struct RollOutcome {
+  std::int64_t naturalRoll = 0;
+  std::int64_t modifier = 0;
+  std::int64_t skillBonus = 0;
+  std::int64_t total = 0;
+  bool success = false;
+  friend bool operator==(const RollOutcome&, const RollOutcome&) = default;
+};
+
+// Raised when the engine stands on a node that the story does not have.
+class StoryStateError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Raised when a choice cannot be carried out (a roll choice without a dice check).
+class ChoiceError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class UltimateGameEngine {
+ public:
+  using RollCallback = std::function<void(const RollOutcome&)>;
+
+  // Starts at the story's starting node, which is the only visited node.
+  UltimateGameEngine(std::shared_ptr<PlayerState> playerState,
+                     std::shared_ptr<const StoryCampaign> campaign,
+                     std::shared_ptr<RandomSource> random);
+
+  const std::shared_ptr<PlayerState>& playerState() const { return playerState_; }
+  const std::shared_ptr<const StoryCampaign>& campaign() const { return campaign_; }
+  const std::string& currentNodeId() const { return currentNodeId_; }
+  const OrderedSet& visitedNodes() const { return visitedNodes_; }
+  // Used when saved progress is resumed.
+  void setCurrentNodeId(std::string id) { currentNodeId_ = std::move(id); }
+  void setVisitedNodes(OrderedSet visited) { visitedNodes_ = std::move(visited); }
+
+  // The node under currentNodeId; throws StoryStateError
+  // "StoryNode {id} not found inside story campaign." when there is none.
+  const StoryNode& getCurrentNode() const;
+
+  // Evaluates one condition expression against flags and item ids.
+  static bool evaluateCondition(std::string_view condition, const OrderedMap<bool>& flags,
+                                const std::vector<std::string_view>& itemIds);
+  bool isChoiceAvailable(const Choice& choice) const;
+  std::vector<Choice> getAvailableChoices() const;
+  std::string getResolvedDescription() const;
+
+  // Carries out a choice and returns the new current node id. A roll choice
+  // reports its outcome to onRoll. Throws ChoiceError for a roll choice
+  // without roll details (after the choice's own actions).
+  std::string executeChoice(const Choice& choice, const RollCallback& onRoll = {});
+  void processAction(const GameAction& action);
+  std::int64_t parseFormula(std::string_view text);
+
+ private:
+  std::vector<std::string_view> itemIds() const;
+
+  std::shared_ptr<PlayerState> playerState_;
+  std::shared_ptr<const StoryCampaign> campaign_;
+  std::shared_ptr<RandomSource> random_;
+  std::string currentNodeId_;
+  OrderedSet visitedNodes_;
+};
+
+}  // namespace tavrune
