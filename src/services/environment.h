@@ -1,0 +1,40 @@
+#pragma once
+
+// What every service is built from: the documents folder, the asset bundle,
+// the debug-log sink, the clock and the random source. main creates one and
+// injects it; tests build one over a temporary folder.
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "models/random_source.h"
+#include "services/asset_bundle.h"
+#include "services/debug_log.h"
+
+namespace tavrune {
+
+struct Environment {
+  std::filesystem::path documentsDir;
+  std::shared_ptr<const AssetBundle> assets;
+  std::shared_ptr<DebugLog> log;
+  std::function<std::chrono::system_clock::time_point()> clock = [] {
+    return std::chrono::system_clock::now();
+  };
+  std::shared_ptr<RandomSource> random;
+
+  // The current local time stamp (ISO 8601, no zone).
+  std::string timeStamp() const;
+  void debug(std::string_view line) const {
+    if (log) log->write(line);
+  }
+};
+
+// The user's documents folder: TAVRUNE_DOCUMENTS_DIR when set, else the
+// platform's documents folder (XDG documents directory on Linux, falling back
+// to ~/Documents).
+std::filesystem::path platformDocumentsDir();
+
+}  // namespace tavrune
