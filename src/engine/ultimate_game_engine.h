@@ -13,19 +13,10 @@
 #include "models/character.h"
 #include "models/ordered_map.h"
 #include "models/random_source.h"
+#include "models/roll_outcome.h"
 #include "models/story.h"
 
 namespace tavrune {
-
-// The result of a dice check.
-struct RollOutcome {
-  std::int64_t naturalRoll = 0;
-  std::int64_t modifier = 0;
-  std::int64_t skillBonus = 0;
-  std::int64_t total = 0;
-  bool success = false;
-  friend bool operator==(const RollOutcome&, const RollOutcome&) = default;
-};
 
 // Raised when the engine stands on a node that the story does not have.
 class StoryStateError : public std::runtime_error {
@@ -44,6 +35,7 @@ class UltimateGameEngine {
   using RollCallback = std::function<void(const RollOutcome&)>;
 
   // Starts at the story's starting node, which is the only visited node.
+  // Dice draw from random; without one the engine seeds its own generator.
   UltimateGameEngine(std::shared_ptr<PlayerState> playerState,
                      std::shared_ptr<const StoryCampaign> campaign,
                      std::shared_ptr<RandomSource> random);
@@ -71,12 +63,13 @@ class UltimateGameEngine {
   // reports its outcome to onRoll. Throws ChoiceError for a roll choice
   // without roll details (after the choice's own actions).
   std::string executeChoice(const Choice& choice, const RollCallback& onRoll = {});
+  // Applies one action to the player state; unknown types and actions
+  // without their required key change nothing.
   void processAction(const GameAction& action);
+  // The value of a dice formula or a plain number (see engine/dice.h).
   std::int64_t parseFormula(std::string_view text);
 
  private:
-  std::vector<std::string_view> itemIds() const;
-
   std::shared_ptr<PlayerState> playerState_;
   std::shared_ptr<const StoryCampaign> campaign_;
   std::shared_ptr<RandomSource> random_;
