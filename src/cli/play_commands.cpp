@@ -1,0 +1,308 @@
+// The terminal player: lists campaigns and characters, plays and resumes games
+// by script (--choose) or interactively.
+
+#include <unistd.h>
+
+#include <iostream>
+#include <string>
+
+#include "cli/cli_support.h"
+#include "services/campaign_storage_service.h"
+#include "services/character_storage_service.h"
+#include "services/name_keys.h"
+#include "state/choice_presentation.h"
+#include "state/game_controller.h"
+
+namespace tavrune::cli {
+
+namespace {
+
+json::value orNull(const std::optional<std::string>& text) { return text ? json::value(*text) : json::value(nullptr); }
+
+json::object stateJson(const GameController& controller) {
+  const GameState& state = controller.state();
+  json::object out;
+  out["in_game"] = state.isInGame;
+  out["campaign"] = state.activeCampaign ? json::value(state.activeCampaign->id) : json::value(nullptr);
+  out["chapter"] = state.activeChapter ? json::value(state.activeChapter->path) : json::value(nullptr);
+  out["chapter_title"] = state.activeChapter ? json::value(state.activeChapter->title) : json::value(nullptr);
+  out["node"] = state.currentNodeId;
+  out["room"] = state.currentRoomName;
+  out["description"] = state.resolvedDescription;
+  out["illustration"] = state.illustrationAsset;
+  out["moves"] = state.moves;
+  out["score"] = state.score;
+  json::array choices;
+  for (const auto& choice : *state.allCurrentChoices) {
+    choices.push_back(json::object{{"id", choice.id},
+                                   {"text", choice.text},
+                                   {"type", choice.type},
+                                   {"available", isAvailableIn(choice, state)}});
+  }
+  out["choices"] = std::move(choices);
+  json::array visited;
+  for (const auto& id : *state.visitedNodeIds) visited.emplace_back(id);
+  out["visited"] = std::move(visited);
+  out["player"] = state.playerState ? json::value(state.playerState->toJson()) : json::value(nullptr);
+  if (state.lastRollOutcome) {
+    const RollOutcome& roll = *state.lastRollOutcome;
+    out["last_roll"] = json::object{{"natural_roll", roll.naturalRoll},
+                                    {"modifier", roll.modifier},
+                                    {"skill_bonus", roll.skillBonus},
+                                    {"total", roll.total},
+                                    {"success", roll.success}};
+  } else {
+    out["last_roll"] = nullptr;
+  }
+  out["error"] = orNull(controller.lastError());
+  return out;
+}
+
+std::string signedNumber(std::int64_t value) { return (value >= 0 ? "+" : "") + std::to_string(value); }
+
+void printRoll(const Choice& choice, const RollOutcome& roll) {
+  std::cout << "\n  d20 " << roll.naturalRoll << " " << signedNumber(roll.modifier) << " (" << choice.rollDetails->attribute
+            << ")";
+  if (choice.rollDetails->skill) std::cout << " " << signedNumber(roll.skillBonus) << " (" << *choice.rollDetails->skill << ")";
+  std::cout << " = " << roll.total << " against DC " << choice.rollDetails->dc << ": "
+            << (roll.success ? "SUCCESS" : "FAILURE") << "\n";
+}
+
+void printNode(const GameController& controller) {
+  const GameState& state = controller.state();
+  const PlayerState* player = state.playerState.get();
+  std::cout << "\n== " << (state.currentRoomName.empty() ? "LOCATION" : toUpperAscii(state.currentRoomName)) << " ==";
+  if (player != nullptr) {
+    std::cout << "   HP " << player->protagonist.health.current << "/" << player->protagonist.health.max << "  "
+              << (state.activeCampaign ? state.activeCampaign->currencySymbol : std::string(kDefaultCurrencySymbol))
+              << " " << player->wealth;
+  }
+  std::cout << "   moves " << state.moves << "  score " << state.score << "\n\n";
+  std::cout << state.resolvedDescription << "\n\n";
+  int number = 0;
+  for (const auto& choice : *state.allCurrentChoices) {
+    ++number;
+    const bool available = isAvailableIn(choice, state);
+    std::cout << "  " << (available ? std::to_string(number) : std::string(std::to_string(number).size(), ' ')) << ") "
+              << choice.text;
+    if (const std::string caption = checkCaption(choice); !caption.empty()) std::cout << "  [" << caption << "]";
+    if (!available) std::cout << "  (locked: " << lockReason(choice, state) << ")";
+    std::cout << "\n";
+  }
+  if (controller.lastError()) std::cout << "\n  ! " << *controller.lastError() << "\n";
+}
+
+// Finds the --choose target among the available choices: an id, or #N (1-based).
+const Choice* findChoice(const GameState& state, const std::string& wanted) {
+  const auto& available = *state.availableChoices;
+  if (wanted.size() > 1 && wanted.front() == '#') {
+    const auto index = parseIntegerText(std::string_view(wanted).substr(1));
+    if (!index || *index < 1 || static_cast<std::size_t>(*index) > available.size()) return nullptr;
+    return &available[static_cast<std::size_t>(*index - 1)];
+  }
+  for (const auto& choice : available) {
+    if (choice.id == wanted) return &choice;
+  }
+  return nullptr;
+}
+
+int interactive(GameController& controller) {
+  for (;;) {
+    printNode(controller);
+    std::cout << "\nChoose a number (q to leave): " << std::flush;
+    std::string line;
+    if (!std::getline(std::cin, line)) line = "q";
+    const std::string_view answer = trimBlanks(line);
+    if (answer == "q" || answer == "Q") {
+      controller.exitToMenu();
+      std::cout << "Progress saved. Farewell.\n";
+      return kDone;
+    }
+    const auto number = parseIntegerText(answer);
+    const auto& all = *controller.state().allCurrentChoices;
+    if (!number || *number < 1 || static_cast<std::size_t>(*number) > all.size()) {
+      std::cout << "  Please enter the number of a choice.\n";
+      continue;
+    }
+    const Choice choice = all[static_cast<std::size_t>(*number - 1)];
+    if (!isAvailableIn(choice, controller.state())) {
+      std::cout << "  That way is locked: " << lockReason(choice, controller.state()) << "\n";
+      continue;
+    }
+    const auto outcome = controller.makeChoice(choice);
+    if (outcome && choice.rollDetails) printRoll(choice, *outcome);
+  }
+}
+
+// Makes the scripted choices, then prints the state; returns the exit code.
+int playScript(GameController& controller, const std::vector<std::string>& choices, bool asJson) {
+  int code = kDone;
+  for (const auto& wanted : choices) {
+    const Choice* choice = findChoice(controller.state(), wanted);
+    if (choice == nullptr) {
+      std::cerr << "tavrune-cli: choice '" << wanted << "' is not available at node '" << controller.state().currentNodeId
+                << "'\n";
+      code = kChoiceUnavailable;
+      break;
+    }
+    const Choice chosen = *choice;
+    const auto outcome = controller.makeChoice(chosen);
+    if (controller.lastError()) {
+      std::cerr << "tavrune-cli: " << *controller.lastError() << "\n";
+      code = kTurnFailed;
+      break;
+    }
+    if (!asJson && outcome && chosen.rollDetails) printRoll(chosen, *outcome);
+  }
+  if (asJson) {
+    std::cout << json::serialize(stateJson(controller)) << "\n";
+  } else {
+    printNode(controller);
+  }
+  return code;
+}
+
+int playOrInteract(GameController& controller, const std::vector<std::string>& choices, bool asJson) {
+  if (choices.empty() && !asJson && isatty(STDIN_FILENO) != 0) return interactive(controller);
+  return playScript(controller, choices, asJson);
+}
+
+}  // namespace
+
+int runPlay(const Arguments& arguments) {
+  OptionReader options(arguments.rest);
+  const auto campaignId = options.value("--campaign");
+  const auto characterName = options.value("--character");
+  const auto chapterWanted = options.value("--chapter");
+  const auto choices = options.values("--choose");
+  const auto seed = options.value("--seed");
+  const bool asJson = options.flag("--json");
+  if (!options.positionals().empty()) throw UsageError("play takes no positional arguments");
+  if (!campaignId) throw UsageError("play needs --campaign ID");
+  if (!characterName) throw UsageError("play needs --character NAME");
+
+  const Environment environment = makeEnvironment(arguments, seed ? std::optional(parseSeed(*seed)) : std::nullopt);
+  CampaignStorageService campaigns(environment);
+  CharacterStorageService characters(environment);
+
+  const auto installed = campaigns.loadAllInstalledCampaigns();
+  const CampaignManifest* campaign = nullptr;
+  for (const auto& candidate : installed) {
+    if (candidate.id == *campaignId) {
+      campaign = &candidate;
+      break;
+    }
+  }
+  for (const auto& candidate : installed) {
+    if (campaign == nullptr && campaignKey(candidate.id) == campaignKey(*campaignId)) campaign = &candidate;
+  }
+  if (campaign == nullptr) {
+    std::cerr << "tavrune-cli: no installed campaign has the id '" << *campaignId << "'\n";
+    return kNotFound;
+  }
+  if (campaign->chapters.empty()) {
+    std::cerr << "tavrune-cli: the campaign '" << campaign->id << "' has no chapters\n";
+    return kNotFound;
+  }
+
+  // The character is picked as the roster does: by its roster key.
+  std::optional<Protagonist> character;
+  for (auto& candidate : characters.loadAllCharacters()) {
+    if (rosterKey(candidate.name) == rosterKey(*characterName)) {
+      character = std::move(candidate);
+      break;
+    }
+  }
+  if (!character) {
+    std::cerr << "tavrune-cli: no character is named '" << *characterName << "'\n";
+    return kNotFound;
+  }
+
+  // The chapter: the one asked for, else the one in progress, else the first.
+  const ChapterManifest* chapter = nullptr;
+  if (chapterWanted) {
+    for (const auto& candidate : campaign->chapters) {
+      if (candidate.id == *chapterWanted || candidate.path == *chapterWanted) {
+        chapter = &candidate;
+        break;
+      }
+    }
+    if (chapter == nullptr) {
+      std::cerr << "tavrune-cli: the campaign '" << campaign->id << "' has no chapter '" << *chapterWanted << "'\n";
+      return kNotFound;
+    }
+  } else if (const CampaignProgressRecord* progress = character->campaignProgress.find(campaign->id)) {
+    for (const auto& candidate : campaign->chapters) {
+      if (candidate.path == progress->currentChapter || candidate.id == progress->currentChapter) {
+        chapter = &candidate;
+        break;
+      }
+    }
+  }
+  if (chapter == nullptr) chapter = &campaign->chapters.front();
+
+  const Protagonist saved = characters.saveCharacter(*character);
+  characters.saveLastSession(saved.name, campaign->id);
+
+  GameController controller(environment);
+  controller.startCampaignWithCharacter(*campaign, *chapter, saved);
+  if (!controller.state().isInGame || controller.lastError()) {
+    std::cerr << "tavrune-cli: " << controller.lastError().value_or("the campaign could not be started") << "\n";
+    if (asJson) std::cout << json::serialize(stateJson(controller)) << "\n";
+    return kNotFound;
+  }
+  return playOrInteract(controller, choices, asJson);
+}
+
+int runResume(const Arguments& arguments) {
+  OptionReader options(arguments.rest);
+  const auto choices = options.values("--choose");
+  const auto seed = options.value("--seed");
+  const bool asJson = options.flag("--json");
+  if (!options.positionals().empty()) throw UsageError("resume takes no positional arguments");
+
+  const Environment environment = makeEnvironment(arguments, seed ? std::optional(parseSeed(*seed)) : std::nullopt);
+  GameController controller(environment);
+  controller.autoResumeLastSession();
+  if (!controller.state().isInGame || controller.lastError()) {
+    std::cerr << "tavrune-cli: "
+              << controller.lastError().value_or("there is no last session to resume (or its campaign or character is gone)")
+              << "\n";
+    if (asJson) std::cout << json::serialize(stateJson(controller)) << "\n";
+    return kNotFound;
+  }
+  return playOrInteract(controller, choices, asJson);
+}
+
+int runCampaigns(const Arguments& arguments) {
+  OptionReader options(arguments.rest);
+  if (!options.positionals().empty()) throw UsageError("campaigns takes no arguments");
+  const Environment environment = makeEnvironment(arguments);
+  json::array out;
+  for (const auto& campaign : CampaignStorageService(environment).loadAllInstalledCampaigns()) {
+    json::array chapters;
+    for (const auto& chapter : campaign.chapters) chapters.emplace_back(chapter.toJson());
+    out.push_back(json::object{{"id", campaign.id},
+                               {"title", campaign.title},
+                               {"version", campaign.version},
+                               {"path", campaign.path},
+                               {"bundled", campaign.isBundled},
+                               {"chapters", std::move(chapters)}});
+  }
+  std::cout << json::serialize(out) << "\n";
+  return kDone;
+}
+
+int runCharacters(const Arguments& arguments) {
+  OptionReader options(arguments.rest);
+  if (!options.positionals().empty()) throw UsageError("characters takes no arguments");
+  const Environment environment = makeEnvironment(arguments);
+  json::array out;
+  for (const auto& character : CharacterStorageService(environment).loadAllCharacters()) {
+    out.emplace_back(character.toJson());
+  }
+  std::cout << json::serialize(out) << "\n";
+  return kDone;
+}
+
+}  // namespace tavrune::cli

@@ -1,0 +1,516 @@
+#include "state/game_controller.h"
+
+#include "services/atomic_file.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <unordered_set>
+
+namespace tavrune {
+
+namespace {
+
+constexpr std::string_view kDeathNotice = "\n\n**YOU HAVE DIED.** Your health has dropped to 0.";
+
+Choice deathChoice() {
+  Choice choice;
+  choice.id = "restart_chapter";
+  choice.text = "Restart Chapter";
+  choice.targetNode = "";
+  choice.type = "restart";
+  return choice;
+}
+
+std::string replaceAll(std::string text, std::string_view from, std::string_view to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+// The starting-inventory quantity: a whole number, else integer text, else 1.
+std::int64_t startingQuantity(const json::object& entry) {
+  const json::value* qty = member(entry, "qty");
+  if (qty == nullptr) return 1;
+  if (auto whole = wholeNumber(*qty)) return *whole;
+  return parseIntegerText(textForm(*qty)).value_or(1);
+}
+
+// old_lamp gives OLD LAMP.
+std::string shoutedName(std::string_view id) { return toUpperAscii(replaceAll(std::string(id), "_", " ")); }
+
+}  // namespace
+
+bool isCampaignCompleted(const OrderedMap<bool>& flags) {
+  const bool* escaped = flags.find("escaped_vault");
+  const bool* completed = flags.find("completed");
+  return (escaped != nullptr && *escaped) || (completed != nullptr && *completed);
+}
+
+std::string completionKey(const CampaignCompletionRecord& record) {
+  return record.campaignId + "_" + record.completedAt + "_" + std::to_string(record.score) + "_" +
+         std::to_string(record.moves);
+}
+
+GameController::GameController(Environment environment)
+    : environment_(std::move(environment)),
+      characters_(environment_),
+      campaigns_(environment_),
+      state_(build()) {}
+
+GameState GameController::build() { return GameState(); }
+
+void GameController::publish(GameState next) {
+  state_ = std::move(next);
+  if (listener_) listener_(state_);
+}
+
+void GameController::syncState(std::optional<RollOutcome> outcome) {
+  if (!engine_) return;
+  const StoryNode& node = engine_->getCurrentNode();
+
+  // Only an absent "illustration" falls back to "background"; an empty one shows the cover.
+  std::optional<std::string> picture;
+  if (const std::string* illustration = node.assets.find("illustration")) {
+    picture = *illustration;
+  } else if (const std::string* background = node.assets.find("background")) {
+    picture = *background;
+  }
+  const std::string illustration(trimBlanks(state_.resolveAsset(picture)));
+
+  auto available = std::make_shared<std::vector<Choice>>(engine_->getAvailableChoices());
+  auto all = std::make_shared<std::vector<Choice>>(node.choices);
+  std::string description = engine_->getResolvedDescription();
+
+  const auto& player = engine_->playerState();
+  if (player->protagonist.health.current <= 0) {
+    description += kDeathNotice;
+    *available = {deathChoice()};
+    *all = {deathChoice()};
+  }
+
+  std::int64_t trueFlags = 0;
+  for (const auto& [key, value] : player->flags) trueFlags += value ? 1 : 0;
+
+  publish(state_.copyWith({.story = engine_->campaign(),
+                           .playerState = player,
+                           .currentNodeId = engine_->currentNodeId(),
+                           .currentRoomName = node.roomName(),
+                           .resolvedDescription = std::move(description),
+                           .moves = moveCounter_,
+                           .score = 50 * trueFlags,
+                           .illustrationAsset = illustration,
+                           .availableChoices = std::move(available),
+                           .allCurrentChoices = std::move(all),
+                           .lastRollOutcome = outcome,
+                           .isRolling = false,
+                           .visitedNodeIds = std::make_shared<const OrderedSet>(engine_->visitedNodes())}));
+}
+
+std::optional<RollOutcome> GameController::makeChoice(const Choice& choice) {
+  if (!engine_) return std::nullopt;
+  lastError_.reset();
+  if (choice.id == "restart_chapter" || choice.type == "restart") {
+    resetGame();
+    return std::nullopt;
+  }
+  if ((choice.type == "next_chapter" || choice.type == "advance_chapter") && advanceChapter(choice)) {
+    return std::nullopt;
+  }
+  return move(choice);
+}
+
+bool GameController::advanceChapter(const Choice& choice) {
+  if (!state_.activeCampaign || !state_.activeChapter || !state_.playerState) return false;
+  const auto& chapters = state_.activeCampaign->chapters;
+  const auto current = std::find_if(chapters.begin(), chapters.end(), [&](const ChapterManifest& chapter) {
+    return chapter.path == state_.activeChapter->path || chapter.id == state_.activeChapter->id;
+  });
+  if (current == chapters.end() || std::next(current) == chapters.end()) return false;
+  const ChapterManifest next = *std::next(current);
+  const auto campaign = state_.activeCampaign;
+
+  for (const auto& action : choice.actions) engine_->processAction(action);
+  // The actions changed the engine's working record; publish it so that the
+  // save below records them (after an earlier save the state holds a copy).
+  syncState();
+  try {
+    autoSaveProgress();
+  } catch (const std::exception& error) {
+    // The chapter being left could not be saved; the advance still goes on so
+    // that the player is not stuck, and the next save records the new chapter.
+    environment_.debug(std::string("[GameController] Error saving before the next chapter: ") + error.what());
+  }
+  // The following chapter starts at its beginning with what the player carries.
+  startChapter(*campaign, next, state_.playerState->protagonist, Advance{*state_.playerState});
+  return true;
+}
+
+std::optional<RollOutcome> GameController::move(const Choice& choice) {
+  // A turn that fails has no effect: keep what it may change so it can be put back.
+  const PlayerState playerBefore = *engine_->playerState();
+  const std::string nodeBefore = engine_->currentNodeId();
+  const OrderedSet visitedBefore = engine_->visitedNodes();
+  const GameState stateBefore = state_;
+  const std::int64_t movesBefore = moveCounter_;
+
+  std::optional<RollOutcome> kept;
+  try {
+    ++moveCounter_;
+    if (choice.type != "roll" || !choice.rollDetails) {
+      engine_->executeChoice(choice);
+      syncState();
+    } else {
+      publish(state_.copyWith({.isRolling = true}));
+      engine_->executeChoice(choice, [&](const RollOutcome& outcome) { kept = outcome; });
+      publish(state_.copyWith({.isRolling = false}));
+      syncState(kept);
+    }
+  } catch (const std::exception& error) {
+    *engine_->playerState() = playerBefore;
+    engine_->setCurrentNodeId(nodeBefore);
+    engine_->setVisitedNodes(visitedBefore);
+    moveCounter_ = movesBefore;
+    if (state_.isRolling != stateBefore.isRolling || state_.lastRollOutcome != stateBefore.lastRollOutcome) {
+      publish(stateBefore);
+    } else {
+      state_ = stateBefore;
+    }
+    lastError_ = std::string("That choice could not be made: ") + error.what();
+    environment_.debug("[GameController] Turn failed: " + std::string(error.what()));
+    return std::nullopt;
+  }
+  try {
+    autoSaveProgress();
+  } catch (const std::exception& error) {
+    lastError_ = std::string("Progress could not be saved: ") + error.what();
+    environment_.debug("[GameController] Save failed: " + std::string(error.what()));
+  }
+  return kept;
+}
+
+std::vector<InventoryItem> GameController::startingInventory(const CampaignManifest& manifest,
+                                                             const Protagonist& protagonist, bool fromCatalogue) {
+  std::vector<InventoryItem> inventory;
+  inventory.reserve(manifest.startingInventory.size());
+  for (const auto& entry : manifest.startingInventory) {
+    InventoryItem item;
+    const json::value* id = member(entry, "id");
+    item.id = id == nullptr ? "" : (id->is_string() ? std::string(id->get_string()) : textForm(*id));
+    item.qty = startingQuantity(entry);
+    const CampaignItem* known = fromCatalogue ? manifest.items.find(item.id) : nullptr;
+    if (!fromCatalogue) {
+      // A restart names items plainly and leaves pictures to the next save.
+      item.name = shoutedName(item.id);
+      item.category = "quest";
+      item.weight = 1.0;
+      item.value = 0;
+      inventory.push_back(std::move(item));
+      continue;
+    }
+    item.name = known != nullptr && !known->name.empty() ? known->name : shoutedName(item.id);
+    item.category = known != nullptr ? known->category : "Gear";
+    item.weight = known != nullptr ? known->weight : 0.0;
+    item.value = known != nullptr ? known->value : 0;
+    item.description = known != nullptr ? known->description : "";
+    item.asset = known != nullptr ? known->asset : "";
+    inventory.push_back(characters_.decoupleItemAsset(manifest, item, protagonist));
+  }
+  return inventory;
+}
+
+void GameController::resetGame() {
+  if (!state_.activeCampaign || !state_.playerState || !currentStory_) return;
+  const CampaignManifest& campaign = *state_.activeCampaign;
+  const Protagonist& current = state_.playerState->protagonist;
+
+  const std::int64_t health = current.health.max < 1 ? current.health.current : current.health.max;
+  Protagonist protagonist =
+      current.copyWith({.health = current.health.copyWith({.current = health}), .energy = current.energy.copyWith()});
+
+  auto player = std::make_shared<PlayerState>();
+  player->protagonist = std::move(protagonist);
+  player->wealth = campaign.startingWealth;
+  player->inventory = startingInventory(campaign, player->protagonist, false);
+
+  moveCounter_ = 0;
+  // The engine works on its own deep copy of the new player state.
+  auto working = std::make_shared<PlayerState>(PlayerState::fromJson(player->toJson()));
+  engine_ = std::make_unique<UltimateGameEngine>(working, currentStory_, environment_.random);
+  publish(state_.copyWith({.playerState = player, .moves = 0, .score = 0}));
+  syncState();
+  autoSaveProgress();
+}
+
+void GameController::autoSaveProgress() {
+  if (!state_.activeCampaign || !state_.playerState) return;
+  const auto campaign = state_.activeCampaign;
+  const auto player = state_.playerState;
+  const Protagonist protagonist = player->protagonist;
+  const std::string& id = campaign->id;
+
+  // Item pictures move into the character's own folder, one item after another.
+  std::vector<InventoryItem> handled;
+  handled.reserve(player->inventory.size());
+  for (const auto& item : player->inventory) {
+    if (item.asset.starts_with("characters/") || item.asset.find("/characters/") != std::string::npos) {
+      handled.push_back(item);
+    } else {
+      handled.push_back(characters_.decoupleItemAsset(*campaign, item, protagonist));
+    }
+  }
+  player->inventory = handled;
+
+  const bool completed = isCampaignCompleted(player->flags);
+  const CampaignProgressRecord* previous = protagonist.campaignProgress.find(id);
+  const bool wasCompleted = previous != nullptr && previous->isCompleted;
+
+  std::vector<CampaignCompletionRecord> log;
+  std::unordered_set<std::string> keys;
+  if (completed && !wasCompleted) {
+    CampaignCompletionRecord record;
+    record.campaignId = id;
+    record.campaignTitle = campaign->title;
+    record.currencySymbol = campaign->currencySymbol;
+    record.completedAt = environment_.timeStamp();
+    record.moves = moveCounter_;
+    record.score = state_.score;
+    record.wealth = player->wealth;
+    record.finalLocationName = state_.currentRoomName;
+    record.finalSceneAsset = state_.illustrationAsset;
+    keys.insert(completionKey(record));
+    log.push_back(std::move(record));
+  }
+  for (const auto& record : protagonist.completionLogs) {
+    if (keys.insert(completionKey(record)).second) log.push_back(record);
+  }
+
+  CampaignProgressRecord record;
+  record.currentChapter = state_.activeChapter ? state_.activeChapter->path : "";
+  record.currentNodeId = state_.currentNodeId;
+  record.visitedNodeIds = engine_ ? engine_->visitedNodes().items() : state_.visitedNodeIds->items();
+  record.wealth = player->wealth;
+  record.currencySymbol = campaign->currencySymbol;
+  record.currentHp = protagonist.health.current;
+  record.moves = moveCounter_;
+  record.score = state_.score;
+  record.inventory = handled;
+  record.flags = player->flags;
+  record.isCompleted = completed;
+  record.lastLocationName = state_.currentRoomName;
+  record.lastSceneAsset = state_.illustrationAsset;
+  record.lastPlayed = environment_.timeStamp();
+
+  OrderedMap<CampaignProgressRecord> progress = protagonist.campaignProgress;
+  progress.insertOrAssign(id, record);
+  const Protagonist updated = protagonist.copyWith({.campaignProgress = progress, .completionLogs = log});
+
+  publish(state_.copyWith({.playerState = std::make_shared<PlayerState>(player->copyWith({.protagonist = updated}))}));
+
+  characters_.updateCharacterCampaignProgress(id, record, updated);
+  characters_.saveLastSession(protagonist.name, id);
+}
+
+std::string GameController::loadStoryText(const CampaignManifest& manifest, const ChapterManifest& chapter) {
+  try {
+    if (manifest.isBundled) {
+      return environment_.assets->loadText(replaceAll(manifest.path + "/" + chapter.path + "/story.json", "//", "/"));
+    }
+    const std::string base = replaceAll(manifest.path, "\\", "/");
+    const std::string chapterPath = replaceAll(chapter.path, "\\", "/");
+    for (const std::string& candidate :
+         {base + "/" + chapterPath + "/story.json", base + "/story.json", base + "/" + chapterPath + "/chapter.json"}) {
+      std::error_code error;
+      if (std::filesystem::exists(candidate, error)) return readWholeFile(candidate);
+    }
+    return "";
+  } catch (const std::exception& error) {
+    environment_.debug(std::string("[GameController] Failed loading story string: ") + error.what());
+    return "";
+  }
+}
+
+void GameController::startCampaignWithCharacter(const CampaignManifest& manifest, const ChapterManifest& chapter,
+                                                const Protagonist& protagonist) {
+  lastError_.reset();
+  startChapter(manifest, chapter, protagonist, std::nullopt);
+}
+
+void GameController::startChapter(const CampaignManifest& manifest, const ChapterManifest& requested,
+                                  const Protagonist& protagonist, const std::optional<Advance>& advance) {
+  try {
+    // 1. The stored character, matched by name in any case.
+    const std::string wantedName = toLowerAscii(protagonist.name);
+    Protagonist stored = protagonist;
+    for (auto& candidate : characters_.loadAllCharacters()) {
+      if (toLowerAscii(candidate.name) == wantedName) {
+        stored = std::move(candidate);
+        break;
+      }
+    }
+    const std::string storedName = toLowerAscii(stored.name);
+
+    // 2. Completion log: stored, passed, then the one in play, each record once.
+    std::vector<CampaignCompletionRecord> log;
+    std::unordered_set<std::string> keys;
+    auto collect = [&](const std::vector<CampaignCompletionRecord>& records) {
+      for (const auto& record : records) {
+        if (keys.insert(completionKey(record)).second) log.push_back(record);
+      }
+    };
+    collect(stored.completionLogs);
+    collect(protagonist.completionLogs);
+    if (state_.playerState && toLowerAscii(state_.playerState->protagonist.name) == storedName) {
+      collect(state_.playerState->protagonist.completionLogs);
+    }
+
+    // 3. Saved progress under the id, else the path, else the title.
+    const CampaignProgressRecord* saved = stored.campaignProgress.find(manifest.id);
+    if (saved == nullptr) saved = stored.campaignProgress.find(manifest.path);
+    if (saved == nullptr) saved = stored.campaignProgress.find(manifest.title);
+    // An advance always begins the following chapter; it never resumes.
+    const bool resuming = !advance && saved != nullptr && !saved->isCompleted;
+
+    // 4. The chapter to play.
+    ChapterManifest chapter = requested;
+    if (resuming && !saved->currentChapter.empty()) {
+      for (const auto& candidate : manifest.chapters) {
+        if (candidate.path == saved->currentChapter || candidate.id == saved->currentChapter) {
+          chapter = candidate;
+          break;
+        }
+      }
+    }
+
+    // 5-7. The story document.
+    const std::string text = loadStoryText(manifest, chapter);
+    if (text.empty()) {
+      environment_.debug("[GameController] Could not find story content for chapter " + chapter.title);
+      lastError_ = "This chapter could not be opened: its story document is missing.";
+      return;
+    }
+    boost::system::error_code parseError;
+    const json::value document = json::parse(text, parseError);
+    if (parseError) throw JsonTypeError("the story document is not valid JSON: " + parseError.message());
+    auto story = std::make_shared<const StoryCampaign>(
+        document.is_object() ? StoryCampaign::fromJson(document.get_object()) : StoryCampaign());
+
+    // 8. Money, inventory, flags and health.
+    std::int64_t wealth = 0;
+    std::vector<InventoryItem> inventory;
+    OrderedMap<bool> flags;
+    std::int64_t health = 0;
+    if (advance) {
+      wealth = advance->playerState.wealth;
+      inventory = advance->playerState.inventory;
+      flags = advance->playerState.flags;
+      health = advance->playerState.protagonist.health.current;
+    } else if (resuming) {
+      inventory = saved->inventory;
+      wealth = saved->wealth;
+      flags = saved->flags;
+      health = saved->currentHp > 0 ? saved->currentHp : protagonist.health.current;
+    } else {
+      wealth = manifest.startingWealth;
+      health = protagonist.health.max > 0 ? protagonist.health.max : protagonist.health.current;
+      inventory = startingInventory(manifest, protagonist, true);
+    }
+
+    // 9. The progress record.
+    CampaignProgressRecord record;
+    if (resuming) {
+      record = *saved;
+    } else {
+      record.currentChapter = chapter.path;
+      record.currentNodeId = story->startingNode;
+      record.visitedNodeIds = {story->startingNode};
+      record.wealth = wealth;
+      record.currencySymbol = manifest.currencySymbol;
+      record.currentHp = health;
+      record.inventory = inventory;
+      record.flags = flags;
+      record.lastPlayed = environment_.timeStamp();
+    }
+
+    // 10. Store the character and remember the session.
+    OrderedMap<CampaignProgressRecord> progress = stored.campaignProgress;
+    progress.insertOrAssign(manifest.id, record);
+    const Protagonist toSave = stored.copyWith({.health = stored.health.copyWith({.current = health}),
+                                                .energy = stored.energy.copyWith(),
+                                                .campaignProgress = progress,
+                                                .completionLogs = log});
+    const Protagonist savedCharacter = characters_.saveCharacter(toSave);
+    characters_.saveLastSession(savedCharacter.name, manifest.id);
+
+    // 11-13. The player state, the move counter and the engine.
+    auto player = std::make_shared<PlayerState>();
+    player->protagonist = savedCharacter;
+    player->wealth = wealth;
+    player->inventory = std::move(inventory);
+    player->flags = std::move(flags);
+    currentStory_ = story;
+    moveCounter_ = resuming ? record.moves : 0;
+    engine_ = std::make_unique<UltimateGameEngine>(player, story, environment_.random);
+    if (resuming && !record.currentNodeId.empty()) {
+      engine_->setCurrentNodeId(record.currentNodeId);
+      OrderedSet visited;
+      for (const auto& id : record.visitedNodeIds) visited.insert(id);
+      engine_->setVisitedNodes(std::move(visited));
+    }
+
+    // 14-16. Publish, show the node and save.
+    publish(state_.copyWith({.activeCampaign = std::make_shared<const CampaignManifest>(manifest),
+                             .activeChapter = std::make_shared<const ChapterManifest>(chapter),
+                             .playerState = player,
+                             .isInGame = true}));
+    try {
+      syncState();
+    } catch (const StoryStateError& error) {
+      // The character is stored and the state names the new campaign, but the
+      // chapter has no such node: keep a readable error for the screen.
+      lastError_ = std::string("This chapter could not be opened: ") + error.what();
+      environment_.debug(std::string("[GameController] Error in startCampaignWithCharacter: ") + error.what());
+      return;
+    }
+    autoSaveProgress();
+  } catch (const std::exception& error) {
+    lastError_ = std::string("This chapter could not be opened: ") + error.what();
+    environment_.debug(std::string("[GameController] Error in startCampaignWithCharacter: ") + error.what());
+  }
+}
+
+void GameController::autoResumeLastSession() {
+  const auto session = characters_.getLastSession();
+  if (!session) return;
+  const auto campaigns = campaigns_.loadAllInstalledCampaigns();
+  if (campaigns.empty()) return;
+  const CampaignManifest* campaign = &campaigns.front();
+  for (const auto& candidate : campaigns) {
+    if (candidate.id == session->lastCampaignId) {
+      campaign = &candidate;
+      break;
+    }
+  }
+  const auto roster = characters_.loadAllCharacters();
+  if (roster.empty() || campaign->chapters.empty()) return;
+  const Protagonist* character = &roster.front();
+  for (const auto& candidate : roster) {
+    if (candidate.name == session->lastCharacter) {
+      character = &candidate;
+      break;
+    }
+  }
+  startCampaignWithCharacter(*campaign, campaign->chapters.front(), *character);
+}
+
+void GameController::exitToMenu() {
+  lastError_.reset();
+  try {
+    autoSaveProgress();
+  } catch (const std::exception& error) {
+    environment_.debug(std::string("[GameController] Save failed: ") + error.what());
+  }
+  publish(state_.copyWith({.isInGame = false}));
+}
+
+}  // namespace tavrune

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include "models/character.h"
+#include "models/json_helpers.h"
+#include "support/process.h"
+#include "support/test_support.h"
+
+namespace tavrune {
+namespace {
+
+class CliTest : public ::testing::Test {
+ protected:
+  CliTest() {
+    std::filesystem::create_directories(documents / "Tavrune/campaigns");
+    std::filesystem::copy(test::dataDir() / "campaigns/crypt", documents / "Tavrune/campaigns/crypt",
+                          std::filesystem::copy_options::recursive);
+  }
+
+  test::ProcessResult cli(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {"--bundle", bundle.path().string()});
+    return test::runProcess(TAVRUNE_CLI, arguments, {{"TAVRUNE_DOCUMENTS_DIR", documents.path().string()}});
+  }
+
+  static json::object lastJson(const test::ProcessResult& result) {
+    const auto end = result.out.find_last_not_of('\n');
+    const auto start = result.out.rfind('\n', end);
+    return json::parse(result.out.substr(start == std::string::npos ? 0 : start + 1)).as_object();
+  }
+
+  Protagonist savedAnn() const {
+    return Protagonist::fromJson(test::parseObject(test::readFile(documents / "Tavrune/characters/ann.json")));
+  }
+
+  test::TempDir documents;
+  test::TempDir bundle;  // an empty bundle: only the downloaded fixture campaign is installed
+};
+
+TEST_F(CliTest, ListsCampaignsAndCharacters) {
+  const auto campaigns = cli({"campaigns"});
+  ASSERT_EQ(campaigns.exitCode, 0) << campaigns.err;
+  const auto list = json::parse(campaigns.out).as_array();
+  ASSERT_EQ(list.size(), 1u);
+  const auto& crypt = list[0].as_object();
+  EXPECT_EQ(crypt.at("id"), "crypt");
+  EXPECT_EQ(crypt.at("bundled"), false);
+  EXPECT_EQ(json::serialize(crypt.at("chapters").as_array()[1]),
+            R"({"id":"two","number":1,"title":"Two","path":"chapter_02"})");
+
+  const auto characters = cli({"characters"});
+  ASSERT_EQ(characters.exitCode, 0) << characters.err;
+  const auto roster = json::parse(characters.out).as_array();
+  ASSERT_FALSE(roster.empty());
+  EXPECT_EQ(roster.back().as_object().at("name"), "Ann");
+}
+
+TEST_F(CliTest, PlaysThroughTwoChaptersToCompletionAndResumes) {
+  const auto first = cli({"play", "--campaign", "crypt", "--character", " ANN ", "--choose", "enter", "--json"});
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  auto state = lastJson(first);
+  EXPECT_EQ(state.at("node"), "hall");
+  EXPECT_EQ(state.at("moves"), 1);
+  EXPECT_EQ(state.at("chapter"), "chapter_01");
+  EXPECT_EQ(state.at("error"), nullptr);
+  EXPECT_EQ(savedAnn().campaignProgress.find("crypt")->currentNodeId, "hall");
+
+  const auto resumed = cli({"resume", "--choose", "#1", "--choose", "escape", "--json"});
+  ASSERT_EQ(resumed.exitCode, 0) << resumed.err;
+  state = lastJson(resumed);
+  EXPECT_EQ(state.at("chapter"), "chapter_02");
+  EXPECT_EQ(state.at("chapter_title"), "Two");
+  EXPECT_EQ(state.at("node"), "out");
+  EXPECT_EQ(state.at("description"), "Free.");
+  EXPECT_EQ(state.at("visited"), json::parse(R"(["deep","out"])"));
+  EXPECT_EQ(state.at("player").as_object().at("wealth"), 15);
+
+  const auto ann = savedAnn();
+  const auto& progress = *ann.campaignProgress.find("crypt");
+  EXPECT_TRUE(progress.isCompleted);
+  EXPECT_EQ(progress.currentChapter, "chapter_02");
+  ASSERT_EQ(ann.completionLogs.size(), 1u);
+  EXPECT_EQ(ann.completionLogs[0].campaignId, "crypt");
+  EXPECT_EQ(test::readFile(documents / "last_session.json"), R"({"last_character":"Ann","last_campaign_id":"crypt"})");
+}
+
+TEST_F(CliTest, SeededRollsAreReproducible) {
+  std::string rolls[2];
+  for (auto& roll : rolls) {
+    const auto result = test::runProcess(
+        TAVRUNE_CLI,
+        {"--bundle", bundle.path().string(), "--documents", documents.path().string(), "play", "--campaign", "crypt",
+         "--character", "Ann", "--chapter", "one", "--seed", "42", "--choose", "sneak", "--json"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const auto state = lastJson(result);
+    ASSERT_TRUE(state.at("last_roll").is_object());
+    roll = json::serialize(state.at("last_roll"));
+    std::filesystem::remove_all(documents / "Tavrune/characters");
+  }
+  EXPECT_EQ(rolls[0], rolls[1]);
+}
+
+TEST_F(CliTest, ExitCodesTellWhatWentWrong) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int exitCode;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"play", "--campaign", "crypt"}, 1, "--character"},
+      {{"fly"}, 1, "unknown command"},
+      {{"play", "--campaign", "nope", "--character", "Ann"}, 2, "nope"},
+      {{"play", "--campaign", "crypt", "--character", "Zed"}, 2, "Zed"},
+      {{"play", "--campaign", "crypt", "--character", "Ann", "--chapter", "nine"}, 2, "nine"},
+      {{"play", "--campaign", "crypt", "--character", "Ann", "--choose", "descend"}, 3,
+       "choice 'descend' is not available at node 'gate'"},
+      {{"play", "--campaign", "crypt", "--character", "Ann", "--choose", "#99"}, 3, "#99"},
+      {{"play", "--campaign", "crypt", "--character", "Ann", "--choose", "void", "--choose", "enter", "--json"}, 4,
+       "StoryNode nowhere not found inside story campaign."},
+  };
+  for (const auto& c : cases) {
+    const auto result = cli(c.arguments);
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.arguments[0] << " " << result.err;
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+  }
+  // A failed turn still prints the state, with its error, and makes no later choice.
+  const auto failed = cli({"play", "--campaign", "crypt", "--character", "Ann", "--choose", "void", "--choose", "enter",
+                           "--json"});
+  const auto state = lastJson(failed);
+  EXPECT_EQ(state.at("node"), "gate");
+  EXPECT_TRUE(state.at("error").is_string());
+  EXPECT_EQ(state.at("moves"), 0);
+}
+
+TEST_F(CliTest, TextOutputShowsRoomChoicesAndLockReasons) {
+  const auto result = cli({"play", "--campaign", "crypt", "--character", "Ann", "--choose", "enter"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_NE(result.out.find("== HALL =="), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("1) Descend"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("A hall."), std::string::npos) << result.out;
+}
+
+}  // namespace
+}  // namespace tavrune
