@@ -305,6 +305,15 @@ Protagonist Protagonist::fromJson(const json::object& object) {
   return hero;
 }
 
+Protagonist Protagonist::fromDocument(std::string_view text) {
+  const json::object document = parseJsonObject(text);
+  if (const json::value* inner = member(document, "protagonist")) {
+    if (!inner->is_object()) throwTypeError("protagonist", "an object", *inner);
+    return fromJson(inner->get_object());
+  }
+  return fromJson(document);
+}
+
 json::object Protagonist::toJson() const {
   json::object out;
   out["name"] = name;

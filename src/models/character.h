@@ -158,6 +158,9 @@ struct Protagonist {
   };
 
   static Protagonist fromJson(const json::object& object);
+  // Reads a character document: the character object itself, or an object
+  // whose "protagonist" member holds it. Throws JsonTypeError.
+  static Protagonist fromDocument(std::string_view text);
   json::object toJson() const;
   Protagonist copyWith(const Patch& patch) const;
   // The portrait reference to load: a bare file name becomes an application asset.
