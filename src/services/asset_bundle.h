@@ -2,7 +2,9 @@
 
 // The application asset bundle: the read-only folder "assets/" shipped beside
 // the program. Keys are relative paths with "/" separators that begin with
-// "assets/" (for instance "assets/registry.json").
+// "assets/" (for instance "assets/registry.json"). A key with a ".." segment,
+// a backslash or without that prefix names no asset, so no key reaches a file
+// outside the bundle's "assets/" folder.
 
 #include <cstdint>
 #include <filesystem>
@@ -36,9 +38,11 @@ class AssetBundle {
   // Bytes of an asset. Throws AssetNotFound.
   std::vector<std::uint8_t> loadBytes(std::string_view key) const;
   bool contains(std::string_view key) const;
-  // Every key of the bundle, sorted.
+  // Every key of the bundle, sorted; empty when there is no "assets/" folder.
+  // Throws AssetNotFound when the folder cannot be listed.
   std::vector<std::string> listKeys() const;
-  // File-system location of a key (which may not exist).
+  // File-system location of a key (which may not exist). Throws AssetNotFound
+  // for a key that does not name a place inside the bundle.
   std::filesystem::path filePath(std::string_view key) const;
 
  private:

@@ -17,6 +17,7 @@
 namespace tavrune {
 
 struct Environment {
+  // The user's documents folder; empty when the platform gives none.
   std::filesystem::path documentsDir;
   std::shared_ptr<const AssetBundle> assets;
   std::shared_ptr<DebugLog> log;
@@ -34,7 +35,7 @@ struct Environment {
 
 // The user's documents folder: TAVRUNE_DOCUMENTS_DIR when set, else the
 // platform's documents folder (XDG documents directory on Linux, falling back
-// to ~/Documents).
+// to ~/Documents). Empty when not even a home folder is known.
 std::filesystem::path platformDocumentsDir();
 
 }  // namespace tavrune

@@ -1,0 +1,380 @@
+#include "services/character_storage_service.h"
+
+#include <exception>
+#include <initializer_list>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "models/ordered_map.h"
+#include "services/atomic_file.h"
+#include "services/campaign_storage_service.h"
+#include "services/name_keys.h"
+
+namespace tavrune {
+namespace {
+
+constexpr std::string_view kStockCharacterPrefix = "assets/characters/";
+constexpr std::string_view kDefaultHeroFile = "character.json";
+constexpr std::string_view kDefaultHeroPortrait = "character.jpg";
+
+bool startsWithAny(std::string_view text, std::initializer_list<std::string_view> prefixes) {
+  for (auto prefix : prefixes) {
+    if (text.starts_with(prefix)) return true;
+  }
+  return false;
+}
+
+bool isNetworkAddress(std::string_view reference) {
+  return startsWithAny(reference, {"http://", "https://"});
+}
+
+// A Windows drive or a scheme: "C:/..." or "C:\...".
+bool hasDriveColon(std::string_view reference) {
+  return reference.find(":/") != std::string_view::npos ||
+         reference.find(":\\") != std::string_view::npos;
+}
+
+// Every run of "/" becomes one "/", so that joined parts form a clean asset key.
+std::string collapseSlashes(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c == '/' && !out.empty() && out.back() == '/') continue;
+    out.push_back(c);
+  }
+  return out;
+}
+
+std::string backslashesToSlashes(std::string text) {
+  for (char& c : text) {
+    if (c == '\\') c = '/';
+  }
+  return text;
+}
+
+// True when a relative file name would leave its folder: an absolute name or
+// one with a ".." segment.
+bool escapesFolder(std::string_view name) {
+  if (name.empty() || name.front() == '/' || name.front() == '\\' || hasDriveColon(name)) {
+    return true;
+  }
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    std::size_t end = name.find_first_of("/\\", start);
+    if (end == std::string_view::npos) end = name.size();
+    if (name.substr(start, end - start) == "..") return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+bool isFile(const std::filesystem::path& path) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(path, error);
+}
+
+bool isSameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+  std::error_code error;
+  return std::filesystem::equivalent(a, b, error);
+}
+
+// A character document is the character object itself or an object whose
+// "protagonist" member holds it.
+Protagonist readCharacterDocument(std::string_view text) {
+  const json::object document = parseJsonObject(text);
+  if (const json::value* inner = member(document, "protagonist")) {
+    if (!inner->is_object()) throwTypeError("protagonist", "an object", *inner);
+    return Protagonist::fromJson(inner->get_object());
+  }
+  return Protagonist::fromJson(document);
+}
+
+// A portrait that names a picture file on disk: neither an asset key, nor a
+// network address, nor a bare file name (which is an asset name of the
+// characters folder), and an existing file.
+bool isPortraitFile(const std::string& portrait) {
+  if (portrait.empty() || portrait.starts_with("assets/") || isNetworkAddress(portrait)) {
+    return false;
+  }
+  if (portrait.find('/') == std::string::npos) return false;
+  return isFile(portrait);
+}
+
+}  // namespace
+
+CharacterStorageService::CharacterStorageService(const Environment& environment)
+    : environment_(environment) {}
+
+std::optional<std::filesystem::path> CharacterStorageService::charactersDir() const {
+  if (environment_.documentsDir.empty()) return std::nullopt;
+  auto folder = environment_.documentsDir / "Tavrune" / "characters";
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error || !std::filesystem::is_directory(folder, error)) return std::nullopt;
+  return folder;
+}
+
+std::optional<std::filesystem::path> CharacterStorageService::sessionFile() const {
+  if (environment_.documentsDir.empty()) return std::nullopt;
+  return environment_.documentsDir / "last_session.json";
+}
+
+Protagonist CharacterStorageService::saveCharacter(const Protagonist& protagonist) const {
+  const auto folder = charactersDir();
+  if (!folder) return protagonist;
+  try {
+    const std::string stem = fileStem(protagonist.name);
+    const auto target = *folder / (stem + ".jpg");
+    const std::string targetText = target.string();
+    std::string portrait = protagonist.portraitAsset;
+    if (isPortraitFile(portrait)) {
+      if (portrait != targetText && !isSameFile(portrait, target)) {
+        copyFileAtomically(portrait, target);
+      }
+      portrait = targetText;
+    } else if (isFile(target)) {
+      portrait = targetText;
+    }
+    Protagonist saved = protagonist.copyWith({.portraitAsset = portrait});
+    writeFileAtomically(*folder / (stem + ".json"), json::serialize(saved.toJson()));
+    return saved;
+  } catch (const std::exception&) {
+    return protagonist;
+  }
+}
+
+void CharacterStorageService::updateCharacterCampaignProgress(
+    std::string_view campaignId, const CampaignProgressRecord& record,
+    const Protagonist& protagonist) const {
+  OrderedMap<CampaignProgressRecord> progress = protagonist.campaignProgress;
+  progress.insertOrAssign(std::string(campaignId), record);
+  saveCharacter(protagonist.copyWith({.campaignProgress = std::move(progress)}));
+}
+
+InventoryItem CharacterStorageService::decoupleItemAsset(const CampaignManifest& campaign,
+                                                         const InventoryItem& item,
+                                                         const Protagonist& protagonist) const {
+  const std::string slug = itemSlug(protagonist.name);
+
+  // The catalogue entry: the campaign's own, else the first installed
+  // campaign's that has the item, which then stands in for the campaign.
+  const CampaignItem* entry = campaign.items.find(item.id);
+  const CampaignManifest* owner = &campaign;
+  std::vector<CampaignManifest> installed;
+  if (entry == nullptr) {
+    installed = CampaignStorageService(environment_).loadAllInstalledCampaigns();
+    for (const auto& candidate : installed) {
+      if (const CampaignItem* found = candidate.items.find(item.id)) {
+        entry = found;
+        owner = &candidate;
+        break;
+      }
+    }
+  }
+
+  InventoryItem result = item;
+  if (result.asset.empty()) result.asset = entry ? entry->asset : "";
+  if (result.description.empty()) result.description = entry ? entry->description : "";
+  // A weight that is not a number is not greater than 0 either.
+  if (!(result.weight > 0)) result.weight = entry ? entry->weight : 1.0;
+  if (result.value < 1) result.value = entry ? entry->value : 0;
+  if (result.category.empty() || result.category == "quest") {
+    result.category = entry ? entry->category : "quest";
+  }
+  if (result.asset.empty()) return result;
+
+  const std::string source = startsWithAny(result.asset, {"assets/", "http", "/"})
+                                 ? result.asset
+                                 : collapseSlashes(owner->path + "/" + result.asset);
+  const auto folder = charactersDir();
+  if (!folder) {
+    result.asset = source;
+    return result;
+  }
+  const auto target = *folder / slug / "items" / (safeFileNamePart(item.id) + ".jpg");
+  if (isFile(target)) {
+    result.asset = target.string();
+    return result;
+  }
+
+  std::filesystem::create_directories(target.parent_path());
+  if (source.starts_with("assets/")) {
+    // A picture the bundle cannot give is left as a reference to the bundle.
+    try {
+      if (environment_.assets) writeFileAtomically(target, environment_.assets->loadBytes(source));
+    } catch (const std::exception&) {
+    }
+  } else if (!isNetworkAddress(source) && isFile(source)) {
+    copyFileAtomically(source, target);
+  }
+  result.asset = isFile(target) ? target.string() : source;
+  return result;
+}
+
+std::vector<Protagonist> CharacterStorageService::loadSavedUserCharacters() const {
+  std::vector<Protagonist> characters;
+  const auto folder = charactersDir();
+  if (!folder) return characters;
+
+  std::vector<std::filesystem::path> files;
+  try {
+    for (const auto& entry : std::filesystem::directory_iterator(*folder)) {
+      if (entry.is_regular_file() && entry.path().string().ends_with(".json")) {
+        files.push_back(entry.path());
+      }
+    }
+  } catch (const std::exception&) {
+    return characters;
+  }
+
+  const std::string folderText = folder->string();
+  for (const auto& file : files) {
+    try {
+      Protagonist character = readCharacterDocument(readWholeFile(file));
+      const std::string ownPortrait = (*folder / (fileStem(character.name) + ".jpg")).string();
+      const std::string& portrait = character.portraitAsset;
+      if (isFile(ownPortrait)) {
+        character = character.copyWith({.portraitAsset = ownPortrait});
+      } else if (!startsWithAny(portrait, {"assets/", "http"}) && !hasDriveColon(portrait) &&
+                 isFile(folderText + "/" + portrait)) {
+        character = character.copyWith({.portraitAsset = folderText + "/" + portrait});
+      }
+      characters.push_back(std::move(character));
+    } catch (const std::exception&) {
+      // An unreadable or malformed character file is left out of the roster.
+    }
+  }
+  return characters;
+}
+
+std::vector<Protagonist> CharacterStorageService::loadBundledStockCharacters() const {
+  std::vector<Protagonist> characters;
+  if (!environment_.assets) return characters;
+  OrderedSet keys;
+  try {
+    for (auto& key : environment_.assets->listKeys()) {
+      if (key.starts_with(kStockCharacterPrefix) && key.ends_with(".json"))
+        keys.insert(std::move(key));
+    }
+  } catch (const std::exception&) {
+    return characters;
+  }
+  for (const auto& key : keys) {
+    try {
+      Protagonist character = readCharacterDocument(environment_.assets->loadText(key));
+      const std::string& portrait = character.portraitAsset;
+      if (!portrait.empty() && !startsWithAny(portrait, {"assets/", "/", "http"})) {
+        const std::string folder = key.substr(0, key.rfind('/'));
+        character = character.copyWith({.portraitAsset = folder + "/" + portrait});
+      }
+      characters.push_back(std::move(character));
+    } catch (const std::exception&) {
+      // A stock character that cannot be read is left out.
+    }
+  }
+  return characters;
+}
+
+std::optional<Protagonist> CharacterStorageService::loadCampaignDefaultCharacter(
+    const CampaignManifest& campaign) const {
+  std::string file = campaign.defaultCharacter.value_or("");
+  if (file.empty()) file = kDefaultHeroFile;
+  try {
+    std::string text;
+    std::string base;
+    if (!campaign.isBundled) {
+      base = backslashesToSlashes(campaign.path);
+      // A hero file named by the manifest must lie inside the campaign folder;
+      // one that would leave it counts as missing.
+      const std::string named = base + "/" + file;
+      const std::string fallback = base + "/" + std::string(kDefaultHeroFile);
+      if (!escapesFolder(file) && isFile(named)) {
+        text = readWholeFile(named);
+      } else if (isFile(fallback)) {
+        text = readWholeFile(fallback);
+      } else {
+        return std::nullopt;
+      }
+    } else {
+      if (!environment_.assets) throw AssetNotFound("no asset bundle");
+      base = collapseSlashes(campaign.path);
+      text = environment_.assets->loadText(collapseSlashes(campaign.path + "/" + file));
+    }
+    Protagonist hero = readCharacterDocument(text);
+    std::string portrait =
+        hero.portraitAsset.empty() ? std::string(kDefaultHeroPortrait) : hero.portraitAsset;
+    if (!startsWithAny(portrait, {"assets/", "http://", "https://", "/"}) &&
+        !hasDriveColon(portrait)) {
+      portrait = base + "/" + portrait;
+    }
+    return hero.copyWith({.portraitAsset = std::move(portrait)});
+  } catch (const std::exception& failure) {
+    environment_.debug("[CharacterStorage] Error loading default hero for " + campaign.id + ": " +
+                       failure.what());
+    return std::nullopt;
+  }
+}
+
+std::vector<Protagonist> CharacterStorageService::loadDefaultHeroes(
+    const std::vector<CampaignManifest>& campaigns, bool shipped) const {
+  std::vector<Protagonist> heroes;
+  for (const auto& campaign : campaigns) {
+    if (campaign.isBundled != shipped) continue;
+    if (auto hero = loadCampaignDefaultCharacter(campaign)) heroes.push_back(std::move(*hero));
+  }
+  return heroes;
+}
+
+std::vector<Protagonist> CharacterStorageService::loadAllCharacters() const {
+  const auto campaigns = CampaignStorageService(environment_).loadAllInstalledCampaigns();
+  OrderedMap<Protagonist> roster;
+  // Later sources replace earlier ones in place: a saved character wins over a
+  // campaign's hero, which wins over a stock character.
+  auto merge = [&roster](std::vector<Protagonist> characters) {
+    for (auto& character : characters) {
+      std::string key = rosterKey(character.name);
+      roster.insertOrAssign(std::move(key), std::move(character));
+    }
+  };
+  merge(loadBundledStockCharacters());
+  merge(loadDefaultHeroes(campaigns, true));
+  merge(loadDefaultHeroes(campaigns, false));
+  merge(loadSavedUserCharacters());
+  std::vector<Protagonist> characters;
+  characters.reserve(roster.size());
+  for (auto& entry : roster) characters.push_back(std::move(entry.second));
+  return characters;
+}
+
+void CharacterStorageService::saveLastSession(std::string_view characterName,
+                                              std::string_view campaignId) const {
+  const auto file = sessionFile();
+  if (!file) return;
+  json::object session;
+  session["last_character"] = characterName;
+  session["last_campaign_id"] = campaignId;
+  try {
+    writeFileAtomically(*file, json::serialize(session));
+  } catch (const std::exception&) {
+    // The session is only a convenience for the next start.
+  }
+}
+
+std::optional<LastSession> CharacterStorageService::getLastSession() const {
+  const auto file = sessionFile();
+  if (!file || !isFile(*file)) return std::nullopt;
+  try {
+    const json::object session = parseJsonObject(readWholeFile(*file));
+    const json::value* character = member(session, "last_character");
+    const json::value* campaign = member(session, "last_campaign_id");
+    if (!character || !character->is_string() || !campaign || !campaign->is_string()) {
+      return std::nullopt;
+    }
+    return LastSession{std::string(character->get_string()), std::string(campaign->get_string())};
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace tavrune

@@ -1,0 +1,85 @@
+#pragma once
+
+// The user's characters on disk and the last-session file.
+//
+// Characters come from three sources: stock characters in the asset bundle
+// ("assets/characters/*.json"), the default hero of each installed campaign,
+// and the saved characters, one compact JSON file each in
+// {documents}/Tavrune/characters together with a portrait and a folder of item
+// pictures. Files are replaced atomically. Holds nothing beyond its Environment.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "models/campaign.h"
+#include "models/character.h"
+#include "services/environment.h"
+
+namespace tavrune {
+
+// The game to resume at the next start: the last character and campaign.
+struct LastSession {
+  std::string lastCharacter;   // the character's name, exactly as in its file
+  std::string lastCampaignId;  // the campaign's id; may be empty
+  friend bool operator==(const LastSession&, const LastSession&) = default;
+};
+
+class CharacterStorageService {
+ public:
+  explicit CharacterStorageService(const Environment& environment);
+
+  // Writes the character file and, when the portrait is a picture file on
+  // disk, copies it beside the file as {file stem}.jpg. Returns the character
+  // as saved (its portrait may be that copy); the argument unchanged when
+  // there is no characters folder or the save fails.
+  Protagonist saveCharacter(const Protagonist& protagonist) const;
+
+  // Saves the character with its progress in one campaign set to record (an
+  // existing entry keeps its place, a new one goes last).
+  void updateCharacterCampaignProgress(std::string_view campaignId,
+                                       const CampaignProgressRecord& record,
+                                       const Protagonist& protagonist) const;
+
+  // The item with its missing details filled from the campaign's item
+  // catalogue (or, when it has no entry, from the first installed campaign
+  // that has one) and its picture copied into the character's item folder.
+  // Pictures are copied from the asset bundle or the file system, never from
+  // the network. Throws std::filesystem::filesystem_error when the item folder
+  // cannot be created or a picture file cannot be copied.
+  InventoryItem decoupleItemAsset(const CampaignManifest& campaign, const InventoryItem& item,
+                                  const Protagonist& protagonist) const;
+
+  // The merged roster: stock characters, heroes of shipped campaigns, heroes
+  // of downloaded campaigns, saved characters. A character stands where its
+  // roster key first appeared and holds the copy of the last source that had it.
+  std::vector<Protagonist> loadAllCharacters() const;
+  // The saved characters, in folder-listing order; unreadable files are left out.
+  std::vector<Protagonist> loadSavedUserCharacters() const;
+  // The stock characters of the asset bundle; unreadable ones are left out.
+  std::vector<Protagonist> loadBundledStockCharacters() const;
+  // The campaign's default hero with its portrait made relative to the
+  // campaign; none when it has none or it cannot be read (logged).
+  std::optional<Protagonist> loadCampaignDefaultCharacter(const CampaignManifest& campaign) const;
+
+  // Remembers the game to resume; a failure is ignored.
+  void saveLastSession(std::string_view characterName, std::string_view campaignId) const;
+  // The remembered game; none when the file is missing or not two strings.
+  std::optional<LastSession> getLastSession() const;
+
+ private:
+  // {documents}/Tavrune/characters, created with its missing parents; none
+  // when there is no documents folder or it cannot be created.
+  std::optional<std::filesystem::path> charactersDir() const;
+  // {documents}/last_session.json; none without a documents folder.
+  std::optional<std::filesystem::path> sessionFile() const;
+
+  std::vector<Protagonist> loadDefaultHeroes(const std::vector<CampaignManifest>& campaigns,
+                                             bool shipped) const;
+
+  Environment environment_;
+};
+
+}  // namespace tavrune

@@ -1,0 +1,45 @@
+#include "services/name_keys.h"
+
+#include "models/json_helpers.h"
+
+namespace tavrune {
+
+// Lower case here is ASCII lower case, the same rule as campaign keys, so
+// that the keys do not depend on the user's locale.
+
+std::string fileStem(std::string_view name) {
+  std::string stem = toLowerAscii(name);
+  for (char& c : stem) {
+    if (c == ' ') c = '_';
+  }
+  return safeFileNamePart(stem);
+}
+
+std::string itemSlug(std::string_view name) {
+  const std::string lower = toLowerAscii(name);
+  std::string slug;
+  slug.reserve(lower.size());
+  for (char c : lower) {
+    const auto byte = static_cast<unsigned char>(c);
+    // The continuation bytes of a multi-byte UTF-8 sequence belong to the
+    // character already replaced by its lead byte.
+    if ((byte & 0xC0) == 0x80) continue;
+    const bool kept = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    slug.push_back(kept ? c : '_');
+  }
+  return slug;
+}
+
+std::string rosterKey(std::string_view name) {
+  return toLowerAscii(trimBlanks(name));
+}
+
+std::string safeFileNamePart(std::string_view text) {
+  std::string safe(text);
+  for (char& c : safe) {
+    if (c == '/' || c == '\\') c = '_';
+  }
+  return safe;
+}
+
+}  // namespace tavrune

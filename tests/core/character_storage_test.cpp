@@ -1,0 +1,520 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "services/atomic_file.h"
+#include "services/campaign_storage_service.h"
+#include "services/character_storage_service.h"
+#include "services/name_keys.h"
+#include "support/storage_fixture.h"
+#include "support/test_support.h"
+
+namespace tavrune {
+namespace {
+
+using test::dataDir;
+using test::readFile;
+using test::StorageFixture;
+using test::writeFile;
+
+Protagonist character(std::string name, std::string portrait = "character.jpg") {
+  Protagonist hero;
+  hero.name = std::move(name);
+  hero.portraitAsset = std::move(portrait);
+  return hero;
+}
+
+std::vector<std::string> namesOf(const std::vector<Protagonist>& characters) {
+  std::vector<std::string> names;
+  for (const auto& c : characters) names.push_back(c.name);
+  return names;
+}
+
+const Protagonist* findNamed(const std::vector<Protagonist>& characters, std::string_view name) {
+  auto found = std::find_if(characters.begin(), characters.end(),
+                            [&](const Protagonist& c) { return c.name == name; });
+  return found == characters.end() ? nullptr : &*found;
+}
+
+ino_t inodeOf(const std::filesystem::path& file) {
+  struct stat status {};
+  EXPECT_EQ(::stat(file.c_str(), &status), 0);
+  return status.st_ino;
+}
+
+std::string bundleFile(std::string_view key) {
+  return readFile(dataDir() / "bundle" / key);
+}
+
+CampaignManifest shippedCampaign(const StorageFixture& fixture, std::string_view id) {
+  for (auto& campaign : CampaignStorageService(fixture.environment).loadAllInstalledCampaigns()) {
+    if (campaign.id == id) return campaign;
+  }
+  ADD_FAILURE() << "no campaign " << id;
+  return {};
+}
+
+// --- Name keys
+
+struct NameKeyCase {
+  const char* name;
+  const char* fileStem;
+  const char* itemSlug;
+  const char* rosterKey;
+};
+
+TEST(NameKeysTest, DerivesFileStemItemSlugAndRosterKey) {
+  const NameKeyCase cases[] = {
+      {"Ser Aldric", "ser_aldric", "ser_aldric", "ser aldric"},
+      {"Kay-Lee O'Brien", "kay-lee_o'brien", "kay_lee_o_brien", "kay-lee o'brien"},
+      {"  Wren \t", "__wren_\t", "__wren__", "wren"},
+      // Separators never survive into a file name.
+      {"../Evil\\Name", ".._evil_name", "___evil_name", "../evil\\name"},
+      // One replacement per character, not per byte of its UTF-8 form.
+      {"J\xC3\xA9r\xC3\xB4me 2", "j\xC3\xA9r\xC3\xB4me_2", "j_r_me_2", "j\xC3\xA9r\xC3\xB4me 2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(fileStem(c.name), c.fileStem);
+    EXPECT_EQ(itemSlug(c.name), c.itemSlug);
+    EXPECT_EQ(rosterKey(c.name), c.rosterKey);
+  }
+}
+
+// --- Saving characters
+
+TEST(CharacterStorageTest, SavingCopiesAPortraitFileOnceAndWritesCompactJson) {
+  StorageFixture fixture;
+  const CharacterStorageService service(fixture.environment);
+  writeFile(fixture.temp / "pictures/aldric.png", "portrait bytes");
+
+  const Protagonist saved = service.saveCharacter(
+      character("Ser Aldric", (fixture.temp / "pictures/aldric.png").string()));
+  const auto target = fixture.charactersDir() / "ser_aldric.jpg";
+  EXPECT_EQ(saved.portraitAsset, target.string());
+  EXPECT_EQ(readFile(target), "portrait bytes");
+  EXPECT_EQ(readFile(fixture.charactersDir() / "ser_aldric.json"), json::serialize(saved.toJson()));
+
+  // The saved portrait already is the target: nothing is copied again.
+  const ino_t before = inodeOf(target);
+  EXPECT_EQ(service.saveCharacter(saved), saved);
+  EXPECT_EQ(inodeOf(target), before);
+}
+
+TEST(CharacterStorageTest, PortraitReferencesThatAreNoFilesStayUnlessAPortraitIsSaved) {
+  StorageFixture fixture;
+  const CharacterStorageService service(fixture.environment);
+  const std::string references[] = {"assets/characters/ser_aldric.jpg",
+                                    "https://pictures.invalid/aldric.jpg", "",
+                                    (fixture.temp / "missing.jpg").string()};
+  for (const auto& reference : references) {
+    SCOPED_TRACE(reference);
+    EXPECT_EQ(service.saveCharacter(character("Ser Aldric", reference)).portraitAsset, reference);
+  }
+  EXPECT_FALSE(std::filesystem::exists(fixture.charactersDir() / "ser_aldric.jpg"));
+
+  // Once the characters folder holds the name's portrait, it is used.
+  writeFile(fixture.charactersDir() / "ser_aldric.jpg", "saved portrait");
+  for (const auto& reference : references) {
+    SCOPED_TRACE(reference);
+    EXPECT_EQ(service.saveCharacter(character("ser aldric", reference)).portraitAsset,
+              (fixture.charactersDir() / "ser_aldric.jpg").string());
+  }
+  EXPECT_EQ(readFile(fixture.charactersDir() / "ser_aldric.jpg"), "saved portrait");
+}
+
+TEST(CharacterStorageTest, SaveThatCannotWriteReturnsTheArgumentUnchanged) {
+  {
+    StorageFixture fixture;
+    fixture.environment.documentsDir.clear();
+    const Protagonist hero = character("Ser Aldric", "assets/characters/ser_aldric.jpg");
+    EXPECT_EQ(CharacterStorageService(fixture.environment).saveCharacter(hero), hero);
+  }
+  {
+    // The documents folder is a file: no characters folder can be made.
+    StorageFixture fixture;
+    writeFile(fixture.documents(), "not a folder");
+    const Protagonist hero = character("Ser Aldric");
+    EXPECT_EQ(CharacterStorageService(fixture.environment).saveCharacter(hero), hero);
+  }
+  {
+    // The character file cannot be replaced (a folder stands in its place).
+    StorageFixture fixture;
+    std::filesystem::create_directories(fixture.charactersDir() / "ser_aldric.json");
+    writeFile(fixture.charactersDir() / "ser_aldric.jpg", "saved portrait");
+    const Protagonist hero = character("Ser Aldric", "assets/characters/ser_aldric.jpg");
+    EXPECT_EQ(CharacterStorageService(fixture.environment).saveCharacter(hero), hero);
+    EXPECT_TRUE(fixture.logLines().empty());
+  }
+}
+
+TEST(CharacterStorageTest, NamesCannotPlaceFilesOutsideTheCharactersFolder) {
+  StorageFixture fixture;
+  const CharacterStorageService service(fixture.environment);
+  service.saveCharacter(character("../../Escaped"));
+  EXPECT_TRUE(std::filesystem::exists(fixture.charactersDir() / ".._.._escaped.json"));
+  EXPECT_FALSE(std::filesystem::exists(fixture.documents() / "escaped.json"));
+  EXPECT_EQ(namesOf(service.loadSavedUserCharacters()), std::vector<std::string>{"../../Escaped"});
+}
+
+TEST(CharacterStorageTest, ProgressUpdateKeepsThePlaceOfAnExistingCampaign) {
+  StorageFixture fixture;
+  const CharacterStorageService service(fixture.environment);
+  Protagonist hero = character("Ser Aldric");
+  CampaignProgressRecord first;
+  first.currentNodeId = "gate";
+  CampaignProgressRecord second;
+  second.currentNodeId = "pier";
+  hero.campaignProgress.insertOrAssign("ember_road", first);
+  hero.campaignProgress.insertOrAssign("Glass_Harbor", second);
+
+  CampaignProgressRecord moved;
+  moved.currentNodeId = "yard";
+  moved.moves = 4;
+  service.updateCharacterCampaignProgress("ember_road", moved, hero);
+  service.updateCharacterCampaignProgress("new_one", first, hero);
+
+  const auto saved = service.loadSavedUserCharacters();
+  ASSERT_EQ(saved.size(), 1u);
+  // The second update started from the argument again: only its own entry is added.
+  std::vector<std::string> keys;
+  for (const auto& [key, record] : saved[0].campaignProgress) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"ember_road", "Glass_Harbor", "new_one"}));
+  EXPECT_EQ(saved[0].campaignProgress.find("ember_road")->currentNodeId, "gate");
+
+  service.updateCharacterCampaignProgress("ember_road", moved, hero);
+  const auto updated = service.loadSavedUserCharacters();
+  ASSERT_EQ(updated.size(), 1u);
+  EXPECT_EQ(updated[0].campaignProgress.front().first, "ember_road");
+  EXPECT_EQ(*updated[0].campaignProgress.find("ember_road"), moved);
+}
+
+// --- Reading characters
+
+TEST(CharacterStorageTest, SavedCharactersReadBothFormsAndSkipUnreadableFiles) {
+  StorageFixture fixture;
+  const auto folder = fixture.charactersDir();
+  writeFile(folder / "bare.json", R"({"name": "Bare", "level": 3})");
+  writeFile(folder / "wrapped.json", R"({"protagonist": {"name": "Wrapped", "level": 4}})");
+  writeFile(folder / "null_member.json", R"({"protagonist": null, "name": "Null Member"})");
+  writeFile(folder / "not_json.json", "{\"name\": ");
+  writeFile(folder / "real_level.json", R"({"name": "Real", "level": 2.0})");
+  writeFile(folder / "wrong_member.json", R"({"protagonist": "Someone"})");
+  writeFile(folder / "notes.txt", R"({"name": "Notes"})");
+  std::filesystem::create_directories(folder / "folder.json");
+  writeFile(folder / "bare/items/key.jpg", "item picture");
+
+  auto characters = CharacterStorageService(fixture.environment).loadSavedUserCharacters();
+  std::sort(characters.begin(), characters.end(),
+            [](const auto& a, const auto& b) { return a.name < b.name; });
+  EXPECT_EQ(namesOf(characters), (std::vector<std::string>{"Bare", "Null Member", "Wrapped"}));
+  EXPECT_EQ(characters[0].level, 3);
+  EXPECT_EQ(characters[2].level, 4);
+  EXPECT_TRUE(fixture.logLines().empty());
+}
+
+TEST(CharacterStorageTest, SavedCharactersFindTheirPortraitsInTheCharactersFolder) {
+  StorageFixture fixture;
+  const auto folder = fixture.charactersDir();
+  writeFile(folder / "a.json", R"({"name": "Ser Aldric", "portrait_asset": "elsewhere.png"})");
+  writeFile(folder / "ser_aldric.jpg", "own portrait");
+  writeFile(folder / "b.json", R"({"name": "Mira", "portrait_asset": "mira_face.png"})");
+  writeFile(folder / "mira_face.png", "relative portrait");
+  writeFile(folder / "c.json", R"({"name": "Odo", "portrait_asset": "assets/characters/x.jpg"})");
+  writeFile(folder / "d.json", R"({"name": "Pell", "portrait_asset": "missing.png"})");
+  writeFile(folder / "e.json", R"({"name": "Quin", "portrait_asset": ""})");
+
+  const auto characters = CharacterStorageService(fixture.environment).loadSavedUserCharacters();
+  ASSERT_EQ(characters.size(), 5u);
+  const std::pair<const char*, std::string> expected[] = {
+      {"Ser Aldric", (folder / "ser_aldric.jpg").string()},
+      {"Mira", folder.string() + "/mira_face.png"},
+      {"Odo", "assets/characters/x.jpg"},
+      {"Pell", "missing.png"},
+      {"Quin", ""},
+  };
+  for (const auto& [name, portrait] : expected) {
+    SCOPED_TRACE(name);
+    const Protagonist* found = findNamed(characters, name);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->portraitAsset, portrait);
+  }
+}
+
+TEST(CharacterStorageTest, StockCharactersComeFromTheBundleWithBundlePortraits) {
+  StorageFixture fixture;
+  const auto characters = CharacterStorageService(fixture.environment).loadBundledStockCharacters();
+  ASSERT_EQ(namesOf(characters), (std::vector<std::string>{"Ser Aldric", "Wren Hollow"}));
+  EXPECT_EQ(characters[0].portraitAsset, "assets/characters/ser_aldric.jpg");
+  EXPECT_EQ(characters[0].level, 2);
+  EXPECT_EQ(characters[1].portraitAsset, "assets/characters/character.jpg");
+  EXPECT_TRUE(fixture.logLines().empty());
+
+  fixture.environment.assets = std::make_shared<AssetBundle>(fixture.temp / "no_bundle");
+  EXPECT_TRUE(CharacterStorageService(fixture.environment).loadBundledStockCharacters().empty());
+}
+
+TEST(CharacterStorageTest, ShippedDefaultHeroesReadBothFormsAndResolvePortraits) {
+  StorageFixture fixture;
+  const CharacterStorageService service(fixture.environment);
+
+  const auto ember = service.loadCampaignDefaultCharacter(shippedCampaign(fixture, "ember_road"));
+  ASSERT_TRUE(ember);
+  EXPECT_EQ(ember->name, "SER ALDRIC ");
+  // An empty portrait is the campaign's own character.jpg.
+  EXPECT_EQ(ember->portraitAsset, "assets/campaigns/ember_road/character.jpg");
+
+  const auto captain =
+      service.loadCampaignDefaultCharacter(shippedCampaign(fixture, "Glass_Harbor"));
+  ASSERT_TRUE(captain);
+  EXPECT_EQ(captain->name, "Captain Ysolde");
+  EXPECT_EQ(captain->portraitAsset, "https://pictures.invalid/ysolde.jpg");
+  EXPECT_TRUE(fixture.logLines().empty());
+
+  CampaignManifest missing = shippedCampaign(fixture, "ember_road");
+  missing.defaultCharacter = "nobody.json";
+  EXPECT_FALSE(service.loadCampaignDefaultCharacter(missing));
+  EXPECT_EQ(fixture.logLines(),
+            std::vector<std::string>{"[CharacterStorage] Error loading default hero for "
+                                     "ember_road: asset not found: "
+                                     "assets/campaigns/ember_road/nobody.json"});
+}
+
+TEST(CharacterStorageTest, DownloadedDefaultHeroFallsBackToCharacterJson) {
+  StorageFixture fixture;
+  const CharacterStorageService service(fixture.environment);
+  const auto folder = fixture.writeDownloadedCampaign(
+      "c1", R"({"id": "c1", "default_character": "heroes/missing.json"})");
+  writeFile(fixture.campaignsDir() / "outside.json", R"({"name": "Outsider"})");
+  CampaignManifest campaign =
+      CampaignStorageService(fixture.environment).loadAllInstalledCampaigns()[0];
+  ASSERT_EQ(campaign.id, "c1");
+
+  // Neither the named file nor character.json: no hero, and nothing logged.
+  EXPECT_FALSE(service.loadCampaignDefaultCharacter(campaign));
+  EXPECT_TRUE(fixture.logLines().empty());
+
+  writeFile(folder / "character.json",
+            R"({"protagonist": {"name": "Local Hero", "portrait_asset": "faces/local.png"}})");
+  auto hero = service.loadCampaignDefaultCharacter(campaign);
+  ASSERT_TRUE(hero);
+  EXPECT_EQ(hero->name, "Local Hero");
+  EXPECT_EQ(hero->portraitAsset, folder.string() + "/faces/local.png");
+
+  // A hero file named outside the campaign folder is never read.
+  campaign.defaultCharacter = "../outside.json";
+  hero = service.loadCampaignDefaultCharacter(campaign);
+  ASSERT_TRUE(hero);
+  EXPECT_EQ(hero->name, "Local Hero");
+
+  writeFile(folder / "heroes/missing.json", R"({"name": "Named Hero", "portrait_asset": ""})");
+  campaign.defaultCharacter = "heroes/missing.json";
+  hero = service.loadCampaignDefaultCharacter(campaign);
+  ASSERT_TRUE(hero);
+  EXPECT_EQ(hero->name, "Named Hero");
+  EXPECT_EQ(hero->portraitAsset, folder.string() + "/character.jpg");
+
+  writeFile(folder / "heroes/missing.json", R"({"name": "Named Hero", "level": "high"})");
+  EXPECT_FALSE(service.loadCampaignDefaultCharacter(campaign));
+  ASSERT_EQ(fixture.logLines().size(), 1u);
+  EXPECT_TRUE(
+      fixture.logLines()[0].starts_with("[CharacterStorage] Error loading default hero for c1: "));
+  EXPECT_TRUE(fixture.logLines()[0].find("level") != std::string::npos);
+}
+
+TEST(CharacterStorageTest, RosterMergeKeepsFirstPlaceAndLastSourceContent) {
+  StorageFixture fixture;
+  const CharacterStorageService service(fixture.environment);
+  // Stock: Ser Aldric, Wren Hollow. Shipped heroes: "SER ALDRIC " (ember_road),
+  // Captain Ysolde (Glass_Harbor). A downloaded hero and two saved characters.
+  const auto folder = fixture.writeDownloadedCampaign("c1", R"({"id": "c1"})");
+  writeFile(folder / "character.json", R"({"name": " wren hollow", "class": "Downloaded"})");
+  writeFile(fixture.charactersDir() / "ser_aldric.json",
+            R"({"name": "  ser aldric", "class": "Saved Knight"})");
+  writeFile(fixture.charactersDir() / "zed.json", R"({"name": "Zed"})");
+
+  const auto roster = service.loadAllCharacters();
+  EXPECT_EQ(namesOf(roster),
+            (std::vector<std::string>{"  ser aldric", " wren hollow", "Captain Ysolde", "Zed"}));
+  ASSERT_EQ(roster.size(), 4u);
+  EXPECT_EQ(roster[0].characterClass, "Saved Knight");
+  EXPECT_EQ(roster[1].characterClass, "Downloaded");
+  EXPECT_TRUE(fixture.logLines().empty());
+
+  // Without saved characters, the shipped hero holds the stock character's place.
+  std::filesystem::remove(fixture.charactersDir() / "ser_aldric.json");
+  const auto heroes = service.loadAllCharacters();
+  ASSERT_FALSE(heroes.empty());
+  EXPECT_EQ(heroes[0].characterClass, "Ember Knight");
+}
+
+// --- Item pictures
+
+TEST(CharacterStorageTest, ItemGapsAreFilledFromTheCatalogue) {
+  StorageFixture fixture;
+  fixture.environment.documentsDir.clear();  // no copies: only the details matter here
+  const CharacterStorageService service(fixture.environment);
+  const CampaignManifest ember = shippedCampaign(fixture, "ember_road");
+  const Protagonist hero = character("Ser Aldric");
+
+  InventoryItem gaps;
+  gaps.id = "brass_key";
+  gaps.name = "Brass Key";
+  gaps.qty = 2;
+  gaps.weight = 0;
+  gaps.value = 0;
+  InventoryItem filled = service.decoupleItemAsset(ember, gaps, hero);
+  EXPECT_EQ(filled.category, "Tool");
+  EXPECT_EQ(filled.weight, 0.5);
+  EXPECT_EQ(filled.value, 12);
+  EXPECT_EQ(filled.qty, 2);
+  EXPECT_EQ(filled.description, "A key still warm from the kiln.");
+  EXPECT_EQ(filled.asset, "assets/campaigns/ember_road/img/brass_key.jpg");
+
+  InventoryItem own = gaps;
+  own.category = "Gear";
+  own.weight = 3.5;
+  own.value = 1;
+  own.description = "Mine.";
+  own.asset = "https://pictures.invalid/key.jpg";
+  filled = service.decoupleItemAsset(ember, own, hero);
+  EXPECT_EQ(filled, own);
+
+  InventoryItem unknown;
+  unknown.id = "pebble";
+  unknown.name = "Pebble";
+  unknown.weight = -1;
+  unknown.value = -5;
+  filled = service.decoupleItemAsset(ember, unknown, hero);
+  EXPECT_EQ(filled.category, "quest");
+  EXPECT_EQ(filled.weight, 1.0);
+  EXPECT_EQ(filled.value, 0);
+  EXPECT_EQ(filled.asset, "");
+}
+
+TEST(CharacterStorageTest, ItemPicturesAreCopiedIntoTheCharactersItemFolder) {
+  StorageFixture fixture;
+  const CharacterStorageService service(fixture.environment);
+  const Protagonist hero = character("Kay-Lee O'Brien");
+  const auto items = fixture.charactersDir() / "kay_lee_o_brien" / "items";
+
+  // An item that the given campaign lacks is found in another installed one,
+  // whose folder then resolves the picture (from the asset bundle).
+  InventoryItem key;
+  key.id = "brass_key";
+  const InventoryItem copied =
+      service.decoupleItemAsset(shippedCampaign(fixture, "Glass_Harbor"), key, hero);
+  EXPECT_EQ(copied.asset, (items / "brass_key.jpg").string());
+  EXPECT_EQ(copied.category, "Tool");
+  EXPECT_EQ(readFile(items / "brass_key.jpg"),
+            bundleFile("assets/campaigns/ember_road/img/brass_key.jpg"));
+
+  // A picture already in place is not copied again.
+  const ino_t before = inodeOf(items / "brass_key.jpg");
+  EXPECT_EQ(service.decoupleItemAsset(shippedCampaign(fixture, "ember_road"), key, hero).asset,
+            (items / "brass_key.jpg").string());
+  EXPECT_EQ(inodeOf(items / "brass_key.jpg"), before);
+
+  // A downloaded campaign's relative picture is copied from its folder.
+  const auto folder = fixture.writeDownloadedCampaign("c1", R"({"id": "c1"})");
+  writeFile(folder / "img/key.png", "downloaded picture");
+  CampaignManifest downloaded;
+  downloaded.id = "c1";
+  downloaded.path = folder.string() + "/";
+  InventoryItem local;
+  local.id = "../../old key";
+  local.asset = "img/key.png";
+  const InventoryItem localCopy = service.decoupleItemAsset(downloaded, local, hero);
+  EXPECT_EQ(localCopy.asset, (items / ".._.._old key.jpg").string());
+  EXPECT_EQ(readFile(items / ".._.._old key.jpg"), "downloaded picture");
+  EXPECT_TRUE(fixture.logLines().empty());
+}
+
+TEST(CharacterStorageTest, ItemPicturesThatCannotBeCopiedKeepTheirSource) {
+  StorageFixture fixture;
+  const CharacterStorageService service(fixture.environment);
+  const Protagonist hero = character("Ser Aldric");
+  const CampaignManifest ember = shippedCampaign(fixture, "ember_road");
+  const auto items = fixture.charactersDir() / "ser_aldric" / "items";
+
+  InventoryItem remote;
+  remote.id = "far_key";
+  remote.asset = "https://pictures.invalid/far_key.jpg";
+  EXPECT_EQ(service.decoupleItemAsset(ember, remote, hero).asset, remote.asset);
+
+  // In the catalogue, but its picture is missing from the bundle.
+  InventoryItem lost;
+  lost.id = "lost_map";
+  EXPECT_EQ(service.decoupleItemAsset(ember, lost, hero).asset,
+            "assets/campaigns/ember_road/img/lost_map.jpg");
+
+  InventoryItem gone;
+  gone.id = "gone";
+  gone.asset = (fixture.temp / "nowhere.png").string();
+  EXPECT_EQ(service.decoupleItemAsset(ember, gone, hero).asset, gone.asset);
+
+  EXPECT_FALSE(std::filesystem::exists(items / "far_key.jpg"));
+  EXPECT_FALSE(std::filesystem::exists(items / "lost_map.jpg"));
+  EXPECT_FALSE(std::filesystem::exists(items / "gone.jpg"));
+}
+
+TEST(CharacterStorageTest, ItemFolderFailureIsPassedToTheCaller) {
+  StorageFixture fixture;
+  const CharacterStorageService service(fixture.environment);
+  writeFile(fixture.charactersDir() / "ser_aldric", "a file where the item folder belongs");
+  InventoryItem shard;
+  shard.id = "ember_shard";
+  EXPECT_THROW(service.decoupleItemAsset(shippedCampaign(fixture, "ember_road"), shard,
+                                         character("Ser Aldric")),
+               std::filesystem::filesystem_error);
+}
+
+// --- Last session
+
+TEST(CharacterStorageTest, LastSessionRoundTripsAsCompactJson) {
+  StorageFixture fixture;
+  std::filesystem::create_directories(fixture.documents());
+  const CharacterStorageService service(fixture.environment);
+  EXPECT_FALSE(service.getLastSession());
+
+  service.saveLastSession("Ser Aldric", "");
+  EXPECT_EQ(readFile(fixture.documents() / "last_session.json"),
+            R"({"last_character":"Ser Aldric","last_campaign_id":""})");
+  EXPECT_EQ(service.getLastSession(), (LastSession{"Ser Aldric", ""}));
+
+  service.saveLastSession("Wren \"Hollow\"", "Glass_Harbor");
+  EXPECT_EQ(service.getLastSession(), (LastSession{"Wren \"Hollow\"", "Glass_Harbor"}));
+}
+
+TEST(CharacterStorageTest, MalformedLastSessionGivesNone) {
+  StorageFixture fixture;
+  const CharacterStorageService service(fixture.environment);
+  for (const char* text : {
+           R"({"last_character": "Ser Aldric", "last_campaign_id": 7})",
+           R"({"last_character": "Ser Aldric"})",
+           R"({"last_character": null, "last_campaign_id": "ember_road"})",
+           R"(["Ser Aldric", "ember_road"])",
+           "{\"last_character\": ",
+       }) {
+    SCOPED_TRACE(text);
+    writeFile(fixture.documents() / "last_session.json", text);
+    EXPECT_FALSE(service.getLastSession());
+  }
+  EXPECT_TRUE(fixture.logLines().empty());
+}
+
+TEST(CharacterStorageTest, LastSessionNeedsADocumentsFolder) {
+  StorageFixture fixture;
+  fixture.environment.documentsDir.clear();
+  const CharacterStorageService service(fixture.environment);
+  service.saveLastSession("Ser Aldric", "ember_road");
+  EXPECT_FALSE(service.getLastSession());
+  EXPECT_FALSE(std::filesystem::exists("last_session.json"));
+}
+
+}  // namespace
+}  // namespace tavrune

@@ -1,0 +1,83 @@
+#include "services/environment.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "models/json_helpers.h"
+#include "support/test_support.h"
+
+namespace tavrune {
+namespace {
+
+using test::TempDir;
+using test::writeFile;
+
+// Sets (or unsets) environment variables for one test and restores them after.
+class ScopedEnvironment {
+ public:
+  ~ScopedEnvironment() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+      if (it->second) {
+        ::setenv(it->first.c_str(), it->second->c_str(), 1);
+      } else {
+        ::unsetenv(it->first.c_str());
+      }
+    }
+  }
+  void set(const std::string& name, const std::optional<std::string>& value) {
+    const char* old = std::getenv(name.c_str());
+    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    if (value) {
+      ::setenv(name.c_str(), value->c_str(), 1);
+    } else {
+      ::unsetenv(name.c_str());
+    }
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST(EnvironmentTest, DocumentsFolderComesFromOverrideThenUserDirsThenHome) {
+  TempDir home;
+  ScopedEnvironment variables;
+  variables.set("HOME", home.path().string());
+  variables.set("XDG_CONFIG_HOME", std::nullopt);
+  variables.set("XDG_DOCUMENTS_DIR", std::nullopt);
+  variables.set("TAVRUNE_DOCUMENTS_DIR", std::nullopt);
+
+  EXPECT_EQ(platformDocumentsDir(), home / "Documents");
+
+  writeFile(home / ".config/user-dirs.dirs",
+            "# written by the desktop\n"
+            "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+            "XDG_DOCUMENTS_DIR=\"$HOME/My Papers\"\n");
+  EXPECT_EQ(platformDocumentsDir(), home / "My Papers");
+
+  writeFile(home / "config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"/srv/papers\"\n");
+  variables.set("XDG_CONFIG_HOME", (home / "config").string());
+  EXPECT_EQ(platformDocumentsDir(), std::filesystem::path("/srv/papers"));
+
+  variables.set("XDG_DOCUMENTS_DIR", "/data/documents");
+  EXPECT_EQ(platformDocumentsDir(), std::filesystem::path("/data/documents"));
+
+  variables.set("TAVRUNE_DOCUMENTS_DIR", (home / "override").string());
+  EXPECT_EQ(platformDocumentsDir(), home / "override");
+}
+
+TEST(EnvironmentTest, TimeStampUsesTheInjectedClock) {
+  Environment environment;
+  const auto when =
+      std::chrono::system_clock::time_point(std::chrono::microseconds(1'700'000'000'123'456));
+  environment.clock = [when] { return when; };
+  EXPECT_EQ(environment.timeStamp(), timeStamp(when));
+  EXPECT_TRUE(environment.timeStamp().ends_with(".123456"));
+}
+
+}  // namespace
+}  // namespace tavrune
