@@ -79,17 +79,6 @@ bool isSameFile(const std::filesystem::path& a, const std::filesystem::path& b) 
   return std::filesystem::equivalent(a, b, error);
 }
 
-// A character document is the character object itself or an object whose
-// "protagonist" member holds it.
-Protagonist readCharacterDocument(std::string_view text) {
-  const json::object document = parseJsonObject(text);
-  if (const json::value* inner = member(document, "protagonist")) {
-    if (!inner->is_object()) throwTypeError("protagonist", "an object", *inner);
-    return Protagonist::fromJson(inner->get_object());
-  }
-  return Protagonist::fromJson(document);
-}
-
 // A portrait that names a picture file on disk: neither an asset key, nor a
 // network address, nor a bare file name (which is an asset name of the
 // characters folder), and an existing file.
@@ -231,7 +220,7 @@ std::vector<Protagonist> CharacterStorageService::loadSavedUserCharacters() cons
   const std::string folderText = folder->string();
   for (const auto& file : files) {
     try {
-      Protagonist character = readCharacterDocument(readWholeFile(file));
+      Protagonist character = Protagonist::fromDocument(readWholeFile(file));
       const std::string ownPortrait = (*folder / (fileStem(character.name) + ".jpg")).string();
       const std::string& portrait = character.portraitAsset;
       if (isFile(ownPortrait)) {
@@ -262,7 +251,7 @@ std::vector<Protagonist> CharacterStorageService::loadBundledStockCharacters() c
   }
   for (const auto& key : keys) {
     try {
-      Protagonist character = readCharacterDocument(environment_.assets->loadText(key));
+      Protagonist character = Protagonist::fromDocument(environment_.assets->loadText(key));
       const std::string& portrait = character.portraitAsset;
       if (!portrait.empty() && !startsWithAny(portrait, {"assets/", "/", "http"})) {
         const std::string folder = key.substr(0, key.rfind('/'));
@@ -301,7 +290,7 @@ std::optional<Protagonist> CharacterStorageService::loadCampaignDefaultCharacter
       base = collapseSlashes(campaign.path);
       text = environment_.assets->loadText(collapseSlashes(campaign.path + "/" + file));
     }
-    Protagonist hero = readCharacterDocument(text);
+    Protagonist hero = Protagonist::fromDocument(text);
     std::string portrait =
         hero.portraitAsset.empty() ? std::string(kDefaultHeroPortrait) : hero.portraitAsset;
     if (!startsWithAny(portrait, {"assets/", "http://", "https://", "/"}) &&
