@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "models/campaign.h"
+#include "services/campaign_network.h"
 #include "services/environment.h"
 
 namespace tavrune {
@@ -28,6 +29,16 @@ class CampaignStorageService {
   // campaign is gone (a folder already gone counts), false for a shipped
   // campaign, a folder outside the campaigns folder, or a failure (logged).
   bool deleteCampaign(const CampaignManifest& manifest) const;
+
+  // The campaign server's operations (services/campaign_network.h), installing
+  // into the campaigns folder; config names the server in use.
+  std::vector<json::object> fetchRemoteCatalog(
+      const ApiConfig& config,
+      std::chrono::milliseconds timeout = campaign_server::kCatalogTimeout) const;
+  void downloadAndInstallCampaign(const ApiConfig& config, std::string_view folderName,
+                                  std::string_view url, const HttpProgress& onProgress = {}) const;
+  bool reinstallCampaign(const ApiConfig& config, std::string_view slug,
+                         const std::optional<std::string>& downloadUrl) const;
 
  private:
   // {documents}/Tavrune/campaigns, created with its missing parents; none when

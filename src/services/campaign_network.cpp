@@ -1,0 +1,107 @@
+#include "services/campaign_network.h"
+
+#include <span>
+
+#include "services/package_installer.h"
+
+namespace tavrune::campaign_server {
+
+namespace {
+
+bool isUnreserved(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '.' || c == '_' || c == '~';
+}
+
+std::string percentEncodeSegment(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string encoded;
+  for (unsigned char c : text) {
+    if (isUnreserved(c)) {
+      encoded += static_cast<char>(c);
+    } else {
+      encoded += '%';
+      encoded += kHex[c >> 4];
+      encoded += kHex[c & 0x0F];
+    }
+  }
+  return encoded;
+}
+
+}  // namespace
+
+std::vector<json::object> fetchRemoteCatalog(const Environment& environment,
+                                             const ApiConfig& config,
+                                             std::chrono::milliseconds timeout) {
+  const std::string baseUrl = config.baseUrl();
+  try {
+    HttpRequestOptions options;
+    options.timeout = timeout;
+    options.maxBodyBytes = kMaxCatalogBytes;
+    const HttpResponse response = HttpClient().get(baseUrl + "/api/campaigns", options);
+    if (response.status != 200) return {};
+
+    boost::system::error_code error;
+    const std::string_view text(reinterpret_cast<const char*>(response.body.data()),
+                                response.body.size());
+    json::value document = json::parse(text, error);
+    if (error) throw std::runtime_error("The catalogue is not valid JSON: " + error.message());
+    if (!document.is_array()) return {};
+
+    std::vector<json::object> catalog;
+    for (auto& element : document.as_array()) {
+      if (element.is_object()) catalog.push_back(std::move(element.as_object()));
+    }
+    return catalog;
+  } catch (const std::exception& error) {
+    environment.debug("Failed to fetch remote catalog from " + baseUrl + ": " + error.what());
+  }
+  return {};
+}
+
+void downloadAndInstallCampaign(const ApiConfig& config, const CampaignsDirProvider& campaignsDir,
+                                std::string_view folderName, std::string_view url,
+                                const HttpProgress& onProgress) {
+  checkFolderName(folderName);
+  const std::string resolved = config.resolveAssetUrl(url);
+
+  HttpRequestOptions options;
+  options.maxBodyBytes = kMaxPackageDownloadBytes;
+  options.onProgress = onProgress;
+  const HttpResponse response = HttpClient().get(resolved, options);
+  if (response.status != 200) {
+    throw CampaignInstallError("Failed to download campaign package from " + resolved +
+                               " (Status " + std::to_string(response.status) + ")");
+  }
+
+  const auto entries = decodePackage(std::span<const std::uint8_t>(response.body));
+
+  const auto campaignsFolder = campaignsDir ? campaignsDir() : std::nullopt;
+  if (!campaignsFolder) {
+    throw CampaignInstallError("Local document storage unavailable on this platform.");
+  }
+  writePackage(entries, *campaignsFolder / std::filesystem::path(std::string(folderName)));
+}
+
+std::string defaultDownloadPath(std::string_view slug) {
+  return "/api/campaigns/" + percentEncodeSegment(slug) + "/chapters/1/download";
+}
+
+bool reinstallCampaign(const Environment& environment, const ApiConfig& config,
+                       const CampaignsDirProvider& campaignsDir, std::string_view slug,
+                       const std::optional<std::string>& downloadUrl) {
+  try {
+    const std::string address = downloadUrl ? *downloadUrl : defaultDownloadPath(slug);
+    downloadAndInstallCampaign(config, campaignsDir, slug, address);
+    return true;
+  } catch (const std::exception& error) {
+    environment.debug("[CampaignStorageService] Failed to reinstall campaign " + std::string(slug) +
+                      ": " + error.what());
+  } catch (...) {
+    environment.debug("[CampaignStorageService] Failed to reinstall campaign " + std::string(slug) +
+                      ": unknown error");
+  }
+  return false;
+}
+
+}  // namespace tavrune::campaign_server

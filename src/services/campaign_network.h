@@ -1,0 +1,79 @@
+#pragma once
+
+// The campaign server's requests: reading the catalogue, downloading a
+// campaign package and installing it into the campaigns folder, and
+// re-installing an installed campaign. Every function is re-entrant and may
+// run on a worker thread.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "models/json_helpers.h"
+#include "services/api_config.h"
+#include "services/environment.h"
+#include "services/http_client.h"
+
+namespace tavrune {
+
+// A failed installation with one of the program's own messages (a status
+// other than 200, no campaigns folder). Network, package and file-system
+// failures arrive as HttpError and PackageError; all of them derive from
+// std::runtime_error, whose what() is the text shown to the user.
+class CampaignInstallError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+namespace campaign_server {
+
+// The catalogue request gives up after this long.
+inline constexpr std::chrono::milliseconds kCatalogTimeout{8000};
+// Largest catalogue reply accepted (32 MiB).
+inline constexpr std::uint64_t kMaxCatalogBytes = std::uint64_t{32} << 20;
+// Largest package download accepted (1 GiB).
+inline constexpr std::uint64_t kMaxPackageDownloadBytes = std::uint64_t{1} << 30;
+
+// Gives the campaigns folder (creating it when needed), or no value when
+// there is none.
+using CampaignsDirProvider = std::function<std::optional<std::filesystem::path>()>;
+
+// GET baseUrl + "/api/campaigns". A 200 reply holding a JSON array gives its
+// object elements (other elements are skipped); any other status or JSON value
+// gives an empty list without a log line; a failure of the request or a body
+// that is not JSON is logged as "Failed to fetch remote catalog from
+// {baseUrl}: {error}" and gives an empty list. Never throws.
+std::vector<json::object> fetchRemoteCatalog(const Environment& environment,
+                                             const ApiConfig& config,
+                                             std::chrono::milliseconds timeout = kCatalogTimeout);
+
+// Downloads the package at url (absolute, or relative to the server) and
+// unpacks it into campaigns folder + "/" + folderName; an existing folder is
+// not emptied. The folder name must be a single safe name, and the package is
+// decoded and checked whole before anything is written. Throws
+// CampaignInstallError, HttpError or PackageError; onProgress may cancel.
+void downloadAndInstallCampaign(const ApiConfig& config, const CampaignsDirProvider& campaignsDir,
+                                std::string_view folderName, std::string_view url,
+                                const HttpProgress& onProgress = {});
+
+// The server-relative package address of a campaign without "download_url":
+// "/api/campaigns/" + slug + "/chapters/1/download", the slug percent-encoded.
+std::string defaultDownloadPath(std::string_view slug);
+
+// Installs the campaign again into the folder named slug, from downloadUrl or
+// the default address. Returns false, after the log line
+// "[CampaignStorageService] Failed to reinstall campaign {slug}: {error}", on
+// any failure. Never throws.
+bool reinstallCampaign(const Environment& environment, const ApiConfig& config,
+                       const CampaignsDirProvider& campaignsDir, std::string_view slug,
+                       const std::optional<std::string>& downloadUrl);
+
+}  // namespace campaign_server
+
+}  // namespace tavrune

@@ -1,0 +1,163 @@
+#include "services/http_client.h"
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <mutex>
+
+namespace tavrune {
+
+namespace {
+
+constexpr long kMaxRedirects = 10;
+
+// libcurl must be initialised once per process before any handle exists; the
+// first client to be made does it.
+void initialiseCurlOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+      throw HttpError(HttpError::Kind::Connection, "The network library could not be initialised");
+    }
+  });
+}
+
+struct EasyDeleter {
+  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+
+struct Transfer {
+  const HttpRequestOptions* options = nullptr;
+  HttpResponse* response = nullptr;
+  bool tooLarge = false;
+  bool cancelled = false;
+};
+
+std::size_t receiveBody(char* data, std::size_t size, std::size_t count, void* context) {
+  auto* transfer = static_cast<Transfer*>(context);
+  const std::size_t bytes = size * count;
+  auto& body = transfer->response->body;
+  const auto& limit = transfer->options->maxBodyBytes;
+  if (limit && body.size() + bytes > *limit) {
+    transfer->tooLarge = true;
+    return 0;  // makes libcurl stop with a write error
+  }
+  body.insert(body.end(), data, data + bytes);
+  return bytes;
+}
+
+int reportProgress(void* context, curl_off_t total, curl_off_t received, curl_off_t, curl_off_t) {
+  auto* transfer = static_cast<Transfer*>(context);
+  std::optional<std::uint64_t> known;
+  if (total > 0) known = static_cast<std::uint64_t>(total);
+  if (!transfer->options->onProgress(static_cast<std::uint64_t>(received), known)) {
+    transfer->cancelled = true;
+    return 1;
+  }
+  return 0;
+}
+
+HttpError::Kind kindOf(CURLcode code) {
+  switch (code) {
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+      return HttpError::Kind::InvalidAddress;
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_TOO_MANY_REDIRECTS:
+      return HttpError::Kind::Connection;
+    case CURLE_OPERATION_TIMEDOUT:
+      return HttpError::Kind::Timeout;
+    case CURLE_ABORTED_BY_CALLBACK:
+      return HttpError::Kind::Cancelled;
+    case CURLE_FILESIZE_EXCEEDED:
+      return HttpError::Kind::TooLarge;
+    default:
+      return HttpError::Kind::Transfer;
+  }
+}
+
+template <class Value>
+void setOption(CURL* handle, CURLoption option, Value value) {
+  if (curl_easy_setopt(handle, option, value) != CURLE_OK) {
+    throw HttpError(HttpError::Kind::Transfer, "The network library refused a request setting");
+  }
+}
+
+}  // namespace
+
+HttpClient::HttpClient() {
+  initialiseCurlOnce();
+}
+
+HttpResponse HttpClient::get(std::string_view url, const HttpRequestOptions& options) const {
+  initialiseCurlOnce();
+  const std::string address(url);
+  if (!(address.starts_with("http://") || address.starts_with("https://"))) {
+    throw HttpError(HttpError::Kind::InvalidAddress, "Not an http or https address: " + address);
+  }
+
+  std::unique_ptr<CURL, EasyDeleter> handle(curl_easy_init());
+  if (!handle) throw HttpError(HttpError::Kind::Transfer, "Could not start a network request");
+  CURL* curl = handle.get();
+
+  HttpResponse response;
+  Transfer transfer{&options, &response};
+  char errorText[CURL_ERROR_SIZE] = {};
+
+  setOption(curl, CURLOPT_URL, address.c_str());
+  setOption(curl, CURLOPT_HTTPGET, 1L);
+  setOption(curl, CURLOPT_ERRORBUFFER, errorText);
+  // No signals: timeouts must work on worker threads.
+  setOption(curl, CURLOPT_NOSIGNAL, 1L);
+  setOption(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  setOption(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  setOption(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  setOption(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
+  setOption(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  setOption(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  setOption(curl, CURLOPT_WRITEFUNCTION, &receiveBody);
+  setOption(curl, CURLOPT_WRITEDATA, &transfer);
+  if (options.timeout) {
+    const auto limit = options.timeout->count();
+    setOption(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(limit > 0 ? limit : 1));
+  }
+  if (options.maxBodyBytes) {
+    // Refuses at once a reply whose announced length is already too large.
+    setOption(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(*options.maxBodyBytes));
+  }
+  if (options.onProgress) {
+    setOption(curl, CURLOPT_NOPROGRESS, 0L);
+    setOption(curl, CURLOPT_XFERINFOFUNCTION, &reportProgress);
+    setOption(curl, CURLOPT_XFERINFODATA, &transfer);
+  }
+
+  const CURLcode code = curl_easy_perform(curl);
+  if (code != CURLE_OK) {
+    if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+      throw HttpError(HttpError::Kind::TooLarge,
+                      "The reply from " + address + " is larger than the allowed " +
+                          std::to_string(options.maxBodyBytes.value_or(0)) + " bytes");
+    }
+    if (transfer.cancelled) {
+      throw HttpError(HttpError::Kind::Cancelled, "The request to " + address + " was cancelled");
+    }
+    std::string message = errorText[0] != '\0' ? errorText : curl_easy_strerror(code);
+    throw HttpError(kindOf(code), message);
+  }
+
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
+  char* effective = nullptr;
+  if (curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective) {
+    response.effectiveUrl = effective;
+  }
+  return response;
+}
+
+}  // namespace tavrune
