@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "models/character.h"
@@ -36,6 +37,7 @@ class UltimateGameEngine {
 
   // Starts at the story's starting node, which is the only visited node.
   // Dice draw from random; without one the engine seeds its own generator.
+  // Throws std::invalid_argument without a player state or a story.
   UltimateGameEngine(std::shared_ptr<PlayerState> playerState,
                      std::shared_ptr<const StoryCampaign> campaign,
                      std::shared_ptr<RandomSource> random);
@@ -70,6 +72,10 @@ class UltimateGameEngine {
   std::int64_t parseFormula(std::string_view text);
 
  private:
+  // The amount of DEAL_DAMAGE and HEAL: the formula, else the value as a
+  // number, a dice formula or integer text, else 0.
+  std::int64_t damageAmount(const GameAction& action);
+
   std::shared_ptr<PlayerState> playerState_;
   std::shared_ptr<const StoryCampaign> campaign_;
   std::shared_ptr<RandomSource> random_;
