@@ -63,5 +63,10 @@ int runPlay(const Arguments& arguments);
 int runResume(const Arguments& arguments);
 int runCampaigns(const Arguments& arguments);
 int runCharacters(const Arguments& arguments);
+int runServe(const Arguments& arguments);
+int runCatalog(const Arguments& arguments);
+int runInstall(const Arguments& arguments);
+int runSync(const Arguments& arguments);
+int runPack(const Arguments& arguments);
 
 }  // namespace tavrune::cli

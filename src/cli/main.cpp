@@ -24,6 +24,15 @@ Commands:
                                 without --choose on a terminal the game is interactive
   resume [--choose X]... [--seed N] [--json]
                                 resume the last session, then make each choice
+
+Campaign server (SERVER is --dev for http://localhost:8005, --server URL, or by
+default TAVRUNE_CAMPAIGN_SERVER or the production address):
+  serve DIR [--port 8005] [--host 127.0.0.1]
+                                serve every campaign folder under DIR as a campaign server
+  catalog [SERVER]              the server's catalogue as JSON, with "installed" and "current"
+  install ID [SERVER]           download and install a campaign as the store's "Install" does
+  sync [SERVER]                 re-install every installed campaign whose version differs
+  pack CAMPAIGN_DIR -o FILE.zip write the package the server would send
 )";
 
 }  // namespace
@@ -37,6 +46,11 @@ int main(int argc, char** argv) {
         {"characters", runCharacters},
         {"play", runPlay},
         {"resume", runResume},
+        {"serve", runServe},
+        {"catalog", runCatalog},
+        {"install", runInstall},
+        {"sync", runSync},
+        {"pack", runPack},
     };
     if (arguments.command.empty() || arguments.command == "help" ||
         (arguments.rest.size() == 1 && (arguments.rest[0] == "--help" || arguments.rest[0] == "-h"))) {

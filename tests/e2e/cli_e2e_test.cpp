@@ -140,3 +140,52 @@ TEST_F(CliTest, TextOutputShowsRoomChoicesAndLockReasons) {
 
 }  // namespace
 }  // namespace tavrune
+
+namespace tavrune {
+namespace {
+
+TEST(CliServerTest, ServedCampaignInstallsListsAndPlays) {
+  test::TempDir documents;
+  test::TempDir bundle;
+  test::BackgroundProcess server(TAVRUNE_CLI, {"serve", (test::dataDir() / "campaigns").string(), "--port", "0"});
+  const std::string portLine = server.readLine();
+  ASSERT_TRUE(portLine.starts_with("port ")) << portLine;
+  const std::string url = "http://127.0.0.1:" + portLine.substr(5);
+  auto cli = [&](std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {"--bundle", bundle.path().string(), "--documents", documents.path().string()});
+    return test::runProcess(TAVRUNE_CLI, arguments);
+  };
+
+  auto catalog = cli({"catalog", "--server", url});
+  ASSERT_EQ(catalog.exitCode, 0) << catalog.err;
+  auto rows = json::parse(catalog.out).as_array();
+  ASSERT_EQ(rows.size(), 1u) << catalog.out;
+  EXPECT_EQ(rows[0].as_object().at("id"), "crypt");
+  EXPECT_EQ(rows[0].as_object().at("installed"), false);
+
+  const auto install = cli({"install", "crypt", "--server", url});
+  ASSERT_EQ(install.exitCode, 0) << install.err;
+  EXPECT_TRUE(std::filesystem::exists(documents / "Tavrune/campaigns/crypt/chapter_02/story.json"));
+
+  catalog = cli({"catalog", "--server", url});
+  rows = json::parse(catalog.out).as_array();
+  EXPECT_EQ(rows[0].as_object().at("installed"), true);
+  EXPECT_EQ(rows[0].as_object().at("current"), true);
+
+  const auto listed = cli({"campaigns"});
+  EXPECT_NE(listed.out.find((documents / "Tavrune/campaigns/crypt").string()), std::string::npos) << listed.out;
+  const auto played = cli({"play", "--campaign", "crypt", "--character", "Ann", "--choose", "enter", "--json"});
+  ASSERT_EQ(played.exitCode, 0) << played.err;
+  EXPECT_NE(played.out.find(R"("node":"hall")"), std::string::npos);
+
+  const auto sync = cli({"sync", "--server", url});
+  EXPECT_EQ(sync.exitCode, 0) << sync.err;
+  EXPECT_EQ(sync.out, "{\"reinstalled\":[]}\n");
+
+  const auto missing = cli({"install", "nothing", "--server", url});
+  EXPECT_EQ(missing.exitCode, 2);
+  EXPECT_EQ(server.stop(), 0);
+}
+
+}  // namespace
+}  // namespace tavrune

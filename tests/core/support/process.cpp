@@ -4,7 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <utility>
 #include <stdexcept>
 
 #include "support/test_support.h"
@@ -46,6 +48,60 @@ ProcessResult runProcess(const std::filesystem::path& program, const std::vector
   result.out = readFile(outPath);
   result.err = readFile(errPath);
   return result;
+}
+
+}  // namespace tavrune::test
+
+namespace tavrune::test {
+
+BackgroundProcess::BackgroundProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments) {
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) throw std::runtime_error("pipe failed");
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
+    close(pipeEnds[0]);
+    dup2(pipeEnds[1], STDOUT_FILENO);
+    std::vector<std::string> copies = arguments;
+    std::string programText = program.string();
+    std::vector<char*> argv = {programText.data()};
+    for (auto& argument : copies) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    execv(programText.c_str(), argv.data());
+    _exit(127);
+  }
+  close(pipeEnds[1]);
+  output_ = pipeEnds[0];
+}
+
+BackgroundProcess::~BackgroundProcess() {
+  stop();
+  if (output_ >= 0) close(output_);
+}
+
+std::string BackgroundProcess::readLine() {
+  for (;;) {
+    if (const auto end = buffered_.find('\n'); end != std::string::npos) {
+      std::string line = buffered_.substr(0, end);
+      buffered_.erase(0, end + 1);
+      return line;
+    }
+    char chunk[256];
+    const ssize_t got = read(output_, chunk, sizeof chunk);
+    if (got <= 0) return std::exchange(buffered_, std::string());
+    buffered_.append(chunk, static_cast<std::size_t>(got));
+  }
+}
+
+int BackgroundProcess::stop() {
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    pid_ = -1;
+  }
+  return exitCode_;
 }
 
 }  // namespace tavrune::test
