@@ -30,6 +30,18 @@ std::string percentEncodeSegment(std::string_view text) {
 
 }  // namespace
 
+std::vector<json::object> parseCatalogReply(std::string_view body) {
+  boost::system::error_code error;
+  json::value document = json::parse(body, error);
+  if (error) throw std::runtime_error("The catalogue is not valid JSON: " + error.message());
+  if (!document.is_array()) return {};
+  std::vector<json::object> catalog;
+  for (auto& element : document.as_array()) {
+    if (element.is_object()) catalog.push_back(std::move(element.as_object()));
+  }
+  return catalog;
+}
+
 std::vector<json::object> fetchRemoteCatalog(const Environment& environment,
                                              const ApiConfig& config,
                                              std::chrono::milliseconds timeout) {
@@ -41,18 +53,8 @@ std::vector<json::object> fetchRemoteCatalog(const Environment& environment,
     const HttpResponse response = HttpClient().get(baseUrl + "/api/campaigns", options);
     if (response.status != 200) return {};
 
-    boost::system::error_code error;
-    const std::string_view text(reinterpret_cast<const char*>(response.body.data()),
-                                response.body.size());
-    json::value document = json::parse(text, error);
-    if (error) throw std::runtime_error("The catalogue is not valid JSON: " + error.message());
-    if (!document.is_array()) return {};
-
-    std::vector<json::object> catalog;
-    for (auto& element : document.as_array()) {
-      if (element.is_object()) catalog.push_back(std::move(element.as_object()));
-    }
-    return catalog;
+    return parseCatalogReply(std::string_view(reinterpret_cast<const char*>(response.body.data()),
+                                              response.body.size()));
   } catch (const std::exception& error) {
     environment.debug("Failed to fetch remote catalog from " + baseUrl + ": " + error.what());
   }

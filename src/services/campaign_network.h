@@ -44,6 +44,11 @@ inline constexpr std::uint64_t kMaxPackageDownloadBytes = std::uint64_t{1} << 30
 // there is none.
 using CampaignsDirProvider = std::function<std::optional<std::filesystem::path>()>;
 
+// The catalogue in a reply body: the object elements of a JSON array (other
+// elements skipped); any other JSON value gives an empty list. Throws
+// std::runtime_error when the body is not JSON.
+std::vector<json::object> parseCatalogReply(std::string_view body);
+
 // GET baseUrl + "/api/campaigns". A 200 reply holding a JSON array gives its
 // object elements (other elements are skipped); any other status or JSON value
 // gives an empty list without a log line; a failure of the request or a body
