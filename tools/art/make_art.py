@@ -140,6 +140,7 @@ def jobs():
     ferry = os.path.join(SERVER, "fogbound_ferry")
     out.append((os.path.join(ferry, "cover.jpg"), lambda: sample_cover(ferry_crossing, "ferry/cover"), None))
     out.append((os.path.join(ferry, "chapter_01", "cover.jpg"), lambda: sample_cover(ferry_crossing, "ferry/ch1"), None))
+    out.append((os.path.join(ferry, "character.jpg"), lambda: objects.default_portrait(seed_of("wren_ashby")), None))
     out.append((os.path.join(ferry, "chapter_01", "ferry_crossing.jpg"), lambda: ferry_crossing(seed_of("ferry_crossing")),
                 (960, 540)))
     return out

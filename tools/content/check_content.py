@@ -608,6 +608,10 @@ def check_story(campaign, chapter, is_last, root, report, campaign_flags, known_
             report.error(story_file, f'milestone "{mid}": discovered_node "{meta["discovered_node"]}" does not exist')
         if meta.get("discovered_flag") and meta["discovered_flag"] not in true_flags:
             report.error(story_file, f'milestone "{mid}": discovered_flag "{meta["discovered_flag"]}" is never set')
+    chapter_true, _ = set_flags_of(story)
+    for flag in sorted(chapter_true - set(milestones)):
+        report.error(story_file, f'flag "{flag}" is set here but is no milestone of this chapter, '
+                     "so the quest map shows it as an untitled required card")
     npcs = story.get("npcs", {})
     if isinstance(npcs, dict):
         for nid, npc in npcs.items():
