@@ -890,12 +890,16 @@ def hall_of_pillars(seed):
                 xx = x + (0.9 if int(z) % 2 else -0.9)
                 a, b = v.p(xx - 0.7, 16, z), v.p(xx + 0.7, 0, z)
                 column(cv, (a[0] + b[0]) / 2, a[1], b[1], abs(b[0] - a[0]), col, capital=False)
+                edge = a[0] + (b[0] - a[0]) * (0.85 if x < 0 else 0.15)
+                cv.lines([[(edge, a[1]), (edge, b[1])]], pal["light"], max(1.0, 18 / z), 0.35 * (1 - t * 0.6), 1.5, "add")
         # the causeway of stepping stones
         for z in np.linspace(26, 2.5, 16):
             cv.poly(v.quad((-0.5, 0.05, z), (0.5, 0.05, z), (0.5, 0.05, z + 0.6), (-0.5, 0.05, z + 0.6)), "#1a2a26", 1.0)
         # the round door at the far end, green from within
         dx, dy = v.p(0, 2.5, 30)
-        cv.ellipse((dx - 40, dy - 40, dx + 40, dy + 40), pal["light"], 0.9, 3)
+        cv.ellipse((dx - 44, dy - 44, dx + 44, dy + 44), "#0c1a14", 1.0)
+        cv.ellipse((dx - 44, dy - 44, dx + 44, dy + 44), pal["light"], 0.9, 2, "add", width=5)
+        cv.ellipse((dx - 24, dy - 24, dx + 24, dy + 24), pal["light"], 0.5, 2, "add", width=3)
 
     horizon = 330
     with_water(c, world, View(c, horizon=horizon).floor_y(30), SEA["water"], darkness=0.4, horizon=horizon)
