@@ -23,6 +23,9 @@ struct Route {
   std::vector<std::string> choices;  // every chapter's choices, in order
 };
 
+// Names the route in test listings.
+void PrintTo(const Route& route, std::ostream* out) { *out << route.fields.at("name"); }
+
 std::vector<Route> readRoutes() {
   std::ifstream in(std::filesystem::path(TAVRUNE_SOURCE_DIR) / "content/PLAYTHROUGH.md");
   std::vector<Route> routes;
