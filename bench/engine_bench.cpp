@@ -18,28 +18,37 @@
 namespace tavrune {
 namespace {
 
-// The story text of each size, generated once.
-const std::string& storyText(std::size_t nodeCount) {
-  static std::map<std::size_t, std::string> texts;
-  auto found = texts.find(nodeCount);
-  if (found == texts.end()) {
-    found = texts.emplace(nodeCount, bench::generateStory({.nodeCount = nodeCount})).first;
-  }
-  return found->second;
+constexpr std::size_t kStorySizes[] = {1'000, 10'000, 100'000};
+
+// The text and the loaded story of each size.
+struct Fixture {
+  std::string text;
+  std::shared_ptr<const StoryCampaign> story;
+};
+
+std::map<std::size_t, Fixture>& fixtures() {
+  static std::map<std::size_t, Fixture> all;
+  return all;
 }
 
-// The loaded story of each size, loaded once.
-std::shared_ptr<const StoryCampaign> story(std::size_t nodeCount) {
-  static std::map<std::size_t, std::shared_ptr<const StoryCampaign>> stories;
-  auto found = stories.find(nodeCount);
-  if (found == stories.end()) {
-    const json::value document = json::parse(storyText(nodeCount));
-    found = stories
-                .emplace(nodeCount, std::make_shared<const StoryCampaign>(
-                                        StoryCampaign::fromJson(document.as_object())))
-                .first;
+// Generates and loads every story before anything is measured, so that a
+// benchmark finds the same memory layout whichever benchmarks ran before it.
+void prepareFixtures() {
+  for (std::size_t nodeCount : kStorySizes) {
+    Fixture fixture;
+    fixture.text = bench::generateStory({.nodeCount = nodeCount});
+    const json::value document = json::parse(fixture.text);
+    fixture.story =
+        std::make_shared<const StoryCampaign>(StoryCampaign::fromJson(document.as_object()));
+    fixtures().emplace(nodeCount, std::move(fixture));
   }
-  return found->second;
+}
+
+const std::string& storyText(std::size_t nodeCount) {
+  return fixtures().at(nodeCount).text;
+}
+std::shared_ptr<const StoryCampaign> story(std::size_t nodeCount) {
+  return fixtures().at(nodeCount).story;
 }
 
 // An engine over the story with a fresh player and a fixed seed.
@@ -125,10 +134,13 @@ void BM_ExecuteChoice(benchmark::State& state) {
     benchmark::DoNotOptimize(engine.executeChoice(choices[turn++ % choices.size()]));
   }
   state.SetItemsProcessed(state.iterations());
+  state.counters["visited"] = static_cast<double>(engine.visitedNodes().size());
 }
 
 // What one press of a choice button asks of the engine: the move, then the
-// new node's description and available choices.
+// new node's description and available choices. The walk mostly reaches nodes
+// it has not read before ("visited" counts them), as a player does, so on the
+// largest story a turn waits on memory more than it computes.
 void BM_WholeTurn(benchmark::State& state) {
   UltimateGameEngine engine = engineFor(static_cast<std::size_t>(state.range(0)));
   std::vector<Choice> available = engine.getAvailableChoices();
@@ -142,6 +154,7 @@ void BM_WholeTurn(benchmark::State& state) {
     benchmark::DoNotOptimize(description);
   }
   state.SetItemsProcessed(state.iterations());
+  state.counters["visited"] = static_cast<double>(engine.visitedNodes().size());
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
 }
 
@@ -164,4 +177,11 @@ BENCHMARK_CAPTURE(BM_ParseFormula, most_dice, "1000d4294967296+7")->Unit(benchma
 }  // namespace
 }  // namespace tavrune
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  tavrune::prepareFixtures();
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
