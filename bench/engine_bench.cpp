@@ -75,8 +75,7 @@ void BM_ParseJson(benchmark::State& state) {
 void BM_LoadStory(benchmark::State& state) {
   const std::string& text = storyText(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
-    const json::value document = json::parse(text);
-    StoryCampaign campaign = StoryCampaign::fromJson(document.as_object());
+    StoryCampaign campaign = StoryCampaign::fromText(text);
     benchmark::DoNotOptimize(campaign);
   }
   setBytes(state, text.size());

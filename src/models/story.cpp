@@ -208,4 +208,14 @@ StoryCampaign StoryCampaign::fromJson(const json::object& object) {
   return campaign;
 }
 
+StoryCampaign StoryCampaign::fromText(std::string_view text) {
+  // The decoded document only lives while the records are read, so it is
+  // allocated from one arena that is released at once.
+  json::monotonic_resource arena;
+  boost::system::error_code error;
+  const json::value document = json::parse(text, error, &arena);
+  if (error) throw JsonTypeError("the story document is not valid JSON: " + error.message());
+  return document.is_object() ? fromJson(document.get_object()) : StoryCampaign();
+}
+
 }  // namespace tavrune

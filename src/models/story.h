@@ -112,6 +112,10 @@ struct StoryCampaign {
 
   // Reads the document; throws JsonTypeError when a strict key has the wrong type.
   static StoryCampaign fromJson(const json::object& object);
+  // Decodes and reads a story document's text. A JSON value other than an
+  // object gives a story without nodes; text that is not JSON, like a wrong
+  // type, throws JsonTypeError.
+  static StoryCampaign fromText(std::string_view text);
 };
 
 }  // namespace tavrune

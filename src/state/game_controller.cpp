@@ -389,11 +389,7 @@ void GameController::startChapter(const CampaignManifest& manifest, const Chapte
       lastError_ = "This chapter could not be opened: its story document is missing.";
       return;
     }
-    boost::system::error_code parseError;
-    const json::value document = json::parse(text, parseError);
-    if (parseError) throw JsonTypeError("the story document is not valid JSON: " + parseError.message());
-    auto story = std::make_shared<const StoryCampaign>(
-        document.is_object() ? StoryCampaign::fromJson(document.get_object()) : StoryCampaign());
+    auto story = std::make_shared<const StoryCampaign>(StoryCampaign::fromText(text));
 
     // 8. Money, inventory, flags and health.
     std::int64_t wealth = 0;
