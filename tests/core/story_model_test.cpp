@@ -127,3 +127,17 @@ TEST(StoryNodeTest, RoomNameRules) {
 
 }  // namespace
 }  // namespace tavrune
+
+namespace tavrune {
+namespace {
+
+TEST(StoryReaderTest, FromTextReadsObjectsEmptiesOtherValuesAndRejectsBrokenText) {
+  EXPECT_EQ(StoryCampaign::fromText(R"({"nodes": {"a": {"text": "A"}}})").nodes.find("a")->text, "A");
+  EXPECT_TRUE(StoryCampaign::fromText("[1, 2]").nodes.empty());
+  EXPECT_TRUE(StoryCampaign::fromText("\"story\"").nodes.empty());
+  EXPECT_THROW(StoryCampaign::fromText(R"({"nodes": )"), JsonTypeError);
+  EXPECT_THROW(StoryCampaign::fromText(""), JsonTypeError);
+}
+
+}  // namespace
+}  // namespace tavrune
