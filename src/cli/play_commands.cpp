@@ -107,8 +107,10 @@ const Choice* findChoice(const GameState& state, const std::string& wanted) {
 }
 
 int interactive(GameController& controller) {
+  bool redraw = true;
   for (;;) {
-    printNode(controller);
+    if (redraw) printNode(controller);
+    redraw = false;
     std::cout << "\nChoose a number (q to leave): " << std::flush;
     std::string line;
     if (!std::getline(std::cin, line)) line = "q";
@@ -131,6 +133,7 @@ int interactive(GameController& controller) {
     }
     const auto outcome = controller.makeChoice(choice);
     if (outcome && choice.rollDetails) printRoll(choice, *outcome);
+    redraw = true;
   }
 }
 

@@ -189,3 +189,23 @@ TEST(CliServerTest, ServedCampaignInstallsListsAndPlays) {
 
 }  // namespace
 }  // namespace tavrune
+
+namespace tavrune {
+namespace {
+
+// Interactive play needs a terminal on standard input: script(1) gives it one.
+TEST_F(CliTest, InteractivePlayShowsChecksRollsAndSavesOnLeaving) {
+  if (!std::filesystem::exists("/usr/bin/script")) GTEST_SKIP() << "script(1) is not installed";
+  const std::string command = std::string(TAVRUNE_CLI) + " --bundle '" + bundle.path().string() + "' --documents '" +
+                              documents.path().string() + "' play --campaign crypt --character Ann --seed 3";
+  const auto result = test::runProcess("/usr/bin/script", {"-qec", command, "/dev/null"}, {}, "7\n2\nq\n");
+  ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+  EXPECT_NE(result.out.find("2) Sneak  [Check: DEX (stealth) (DC 12)]"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("Please enter the number of a choice."), std::string::npos);
+  EXPECT_NE(result.out.find("against DC 12: "), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("Progress saved."), std::string::npos);
+  EXPECT_EQ(savedAnn().campaignProgress.find("crypt")->moves, 1);
+}
+
+}  // namespace
+}  // namespace tavrune
