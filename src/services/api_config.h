@@ -52,4 +52,8 @@ class ApiConfig {
   std::atomic<bool> useProduction_{true};
 };
 
+// A text made safe as one segment of an address path: every byte other than
+// letters, digits and "-._~" written as %XX.
+std::string percentEncodePathSegment(std::string_view text);
+
 }  // namespace tavrune

@@ -6,30 +6,6 @@
 
 namespace tavrune::campaign_server {
 
-namespace {
-
-bool isUnreserved(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-         c == '.' || c == '_' || c == '~';
-}
-
-std::string percentEncodeSegment(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string encoded;
-  for (unsigned char c : text) {
-    if (isUnreserved(c)) {
-      encoded += static_cast<char>(c);
-    } else {
-      encoded += '%';
-      encoded += kHex[c >> 4];
-      encoded += kHex[c & 0x0F];
-    }
-  }
-  return encoded;
-}
-
-}  // namespace
-
 std::vector<json::object> parseCatalogReply(std::string_view body) {
   boost::system::error_code error;
   json::value document = json::parse(body, error);
@@ -86,7 +62,7 @@ void downloadAndInstallCampaign(const ApiConfig& config, const CampaignsDirProvi
 }
 
 std::string defaultDownloadPath(std::string_view slug) {
-  return "/api/campaigns/" + percentEncodeSegment(slug) + "/chapters/1/download";
+  return "/api/campaigns/" + percentEncodePathSegment(slug) + "/chapters/1/download";
 }
 
 bool reinstallCampaign(const Environment& environment, const ApiConfig& config,

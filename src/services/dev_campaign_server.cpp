@@ -26,26 +26,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool isUnreserved(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-         c == '.' || c == '_' || c == '~';
-}
-
-std::string encodeSegment(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string encoded;
-  for (unsigned char c : text) {
-    if (isUnreserved(c)) {
-      encoded += static_cast<char>(c);
-    } else {
-      encoded += '%';
-      encoded += kHex[c >> 4];
-      encoded += kHex[c & 0x0F];
-    }
-  }
-  return encoded;
-}
-
 // A request path made safe for a log line: control characters become "?".
 std::string printable(std::string_view text) {
   std::string out(text);
@@ -225,7 +205,7 @@ struct DevCampaignServer::Impl {
         write("Skipping campaign folder " + campaign.folder.string() + ": " + failure.what());
         continue;
       }
-      const std::string base = "/api/campaigns/" + encodeSegment(campaign.slug);
+      const std::string base = "/api/campaigns/" + percentEncodePathSegment(campaign.slug);
       json::object entry;
       entry["id"] = campaign.manifest.id.empty() ? campaign.slug : campaign.manifest.id;
       entry["slug"] = campaign.slug;
