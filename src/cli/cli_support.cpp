@@ -24,9 +24,11 @@ Arguments parseGlobalOptions(int argc, char** argv) {
 Environment makeEnvironment(const Arguments& arguments, std::optional<std::uint64_t> seed) {
   Environment environment;
   environment.documentsDir = arguments.documents ? *arguments.documents : platformDocumentsDir();
-  environment.assets = std::make_shared<AssetBundle>(arguments.bundle ? *arguments.bundle : AssetBundle::defaultRoot());
+  environment.assets = std::make_shared<AssetBundle>(arguments.bundle ? *arguments.bundle
+                                                                      : AssetBundle::defaultRoot());
   environment.log = std::make_shared<StderrDebugLog>();
-  environment.random = seed ? std::make_shared<SeededRandomSource>(*seed) : std::make_shared<SeededRandomSource>();
+  environment.random =
+      seed ? std::make_shared<SeededRandomSource>(*seed) : std::make_shared<SeededRandomSource>();
   return environment;
 }
 
@@ -66,7 +68,8 @@ std::vector<std::string> OptionReader::positionals() const {
 
 std::uint64_t parseSeed(const std::string& text) {
   const auto value = parseIntegerText(text);
-  if (!value || *value < 0) throw UsageError("--seed needs a whole number of 0 or more, not '" + text + "'");
+  if (!value || *value < 0)
+    throw UsageError("--seed needs a whole number of 0 or more, not '" + text + "'");
   return static_cast<std::uint64_t>(*value);
 }
 

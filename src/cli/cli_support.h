@@ -39,7 +39,8 @@ struct Arguments {
 Arguments parseGlobalOptions(int argc, char** argv);
 
 // Builds the services' environment; a seed makes the dice reproducible.
-Environment makeEnvironment(const Arguments& arguments, std::optional<std::uint64_t> seed = std::nullopt);
+Environment makeEnvironment(const Arguments& arguments,
+                            std::optional<std::uint64_t> seed = std::nullopt);
 
 // Reads "--name VALUE" options and flags out of a command's arguments.
 class OptionReader {

@@ -9,7 +9,8 @@
 
 namespace {
 
-constexpr const char* kUsage = R"(Usage: tavrune-cli [--documents DIR] [--bundle DIR] COMMAND [OPTIONS]
+constexpr const char* kUsage =
+    R"(Usage: tavrune-cli [--documents DIR] [--bundle DIR] COMMAND [OPTIONS]
 
 Global options:
   --documents DIR   the user's documents folder (else TAVRUNE_DOCUMENTS_DIR, else the platform's)
@@ -42,18 +43,15 @@ int main(int argc, char** argv) {
   try {
     const Arguments arguments = parseGlobalOptions(argc, argv);
     const std::map<std::string, int (*)(const Arguments&)> commands = {
-        {"campaigns", runCampaigns},
-        {"characters", runCharacters},
-        {"play", runPlay},
-        {"resume", runResume},
-        {"serve", runServe},
-        {"catalog", runCatalog},
-        {"install", runInstall},
-        {"sync", runSync},
+        {"campaigns", runCampaigns}, {"characters", runCharacters},
+        {"play", runPlay},           {"resume", runResume},
+        {"serve", runServe},         {"catalog", runCatalog},
+        {"install", runInstall},     {"sync", runSync},
         {"pack", runPack},
     };
     if (arguments.command.empty() || arguments.command == "help" ||
-        (arguments.rest.size() == 1 && (arguments.rest[0] == "--help" || arguments.rest[0] == "-h"))) {
+        (arguments.rest.size() == 1 &&
+         (arguments.rest[0] == "--help" || arguments.rest[0] == "-h"))) {
       std::cout << kUsage;
       return arguments.command.empty() && arguments.rest.empty() ? kBadUsage : kDone;
     }

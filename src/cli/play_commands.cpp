@@ -17,15 +17,20 @@ namespace tavrune::cli {
 
 namespace {
 
-json::value orNull(const std::optional<std::string>& text) { return text ? json::value(*text) : json::value(nullptr); }
+json::value orNull(const std::optional<std::string>& text) {
+  return text ? json::value(*text) : json::value(nullptr);
+}
 
 json::object stateJson(const GameController& controller) {
   const GameState& state = controller.state();
   json::object out;
   out["in_game"] = state.isInGame;
-  out["campaign"] = state.activeCampaign ? json::value(state.activeCampaign->id) : json::value(nullptr);
-  out["chapter"] = state.activeChapter ? json::value(state.activeChapter->path) : json::value(nullptr);
-  out["chapter_title"] = state.activeChapter ? json::value(state.activeChapter->title) : json::value(nullptr);
+  out["campaign"] =
+      state.activeCampaign ? json::value(state.activeCampaign->id) : json::value(nullptr);
+  out["chapter"] =
+      state.activeChapter ? json::value(state.activeChapter->path) : json::value(nullptr);
+  out["chapter_title"] =
+      state.activeChapter ? json::value(state.activeChapter->title) : json::value(nullptr);
   out["node"] = state.currentNodeId;
   out["room"] = state.currentRoomName;
   out["description"] = state.resolvedDescription;
@@ -43,7 +48,8 @@ json::object stateJson(const GameController& controller) {
   json::array visited;
   for (const auto& id : *state.visitedNodeIds) visited.emplace_back(id);
   out["visited"] = std::move(visited);
-  out["player"] = state.playerState ? json::value(state.playerState->toJson()) : json::value(nullptr);
+  out["player"] =
+      state.playerState ? json::value(state.playerState->toJson()) : json::value(nullptr);
   if (state.lastRollOutcome) {
     const RollOutcome& roll = *state.lastRollOutcome;
     out["last_roll"] = json::object{{"natural_roll", roll.naturalRoll},
@@ -58,12 +64,15 @@ json::object stateJson(const GameController& controller) {
   return out;
 }
 
-std::string signedNumber(std::int64_t value) { return (value >= 0 ? "+" : "") + std::to_string(value); }
+std::string signedNumber(std::int64_t value) {
+  return (value >= 0 ? "+" : "") + std::to_string(value);
+}
 
 void printRoll(const Choice& choice, const RollOutcome& roll) {
-  std::cout << "\n  d20 " << roll.naturalRoll << " " << signedNumber(roll.modifier) << " (" << choice.rollDetails->attribute
-            << ")";
-  if (choice.rollDetails->skill) std::cout << " " << signedNumber(roll.skillBonus) << " (" << *choice.rollDetails->skill << ")";
+  std::cout << "\n  d20 " << roll.naturalRoll << " " << signedNumber(roll.modifier) << " ("
+            << choice.rollDetails->attribute << ")";
+  if (choice.rollDetails->skill)
+    std::cout << " " << signedNumber(roll.skillBonus) << " (" << *choice.rollDetails->skill << ")";
   std::cout << " = " << roll.total << " against DC " << choice.rollDetails->dc << ": "
             << (roll.success ? "SUCCESS" : "FAILURE") << "\n";
 }
@@ -71,10 +80,14 @@ void printRoll(const Choice& choice, const RollOutcome& roll) {
 void printNode(const GameController& controller) {
   const GameState& state = controller.state();
   const PlayerState* player = state.playerState.get();
-  std::cout << "\n== " << (state.currentRoomName.empty() ? "LOCATION" : toUpperAscii(state.currentRoomName)) << " ==";
+  std::cout << "\n== "
+            << (state.currentRoomName.empty() ? "LOCATION" : toUpperAscii(state.currentRoomName))
+            << " ==";
   if (player != nullptr) {
-    std::cout << "   HP " << player->protagonist.health.current << "/" << player->protagonist.health.max << "  "
-              << (state.activeCampaign ? state.activeCampaign->currencySymbol : std::string(kDefaultCurrencySymbol))
+    std::cout << "   HP " << player->protagonist.health.current << "/"
+              << player->protagonist.health.max << "  "
+              << (state.activeCampaign ? state.activeCampaign->currencySymbol
+                                       : std::string(kDefaultCurrencySymbol))
               << " " << player->wealth;
   }
   std::cout << "   moves " << state.moves << "  score " << state.score << "\n\n";
@@ -83,9 +96,12 @@ void printNode(const GameController& controller) {
   for (const auto& choice : *state.allCurrentChoices) {
     ++number;
     const bool available = isAvailableIn(choice, state);
-    std::cout << "  " << (available ? std::to_string(number) : std::string(std::to_string(number).size(), ' ')) << ") "
-              << choice.text;
-    if (const std::string caption = checkCaption(choice); !caption.empty()) std::cout << "  [" << caption << "]";
+    std::cout << "  "
+              << (available ? std::to_string(number)
+                            : std::string(std::to_string(number).size(), ' '))
+              << ") " << choice.text;
+    if (const std::string caption = checkCaption(choice); !caption.empty())
+      std::cout << "  [" << caption << "]";
     if (!available) std::cout << "  (locked: " << lockReason(choice, state) << ")";
     std::cout << "\n";
   }
@@ -143,8 +159,8 @@ int playScript(GameController& controller, const std::vector<std::string>& choic
   for (const auto& wanted : choices) {
     const Choice* choice = findChoice(controller.state(), wanted);
     if (choice == nullptr) {
-      std::cerr << "tavrune-cli: choice '" << wanted << "' is not available at node '" << controller.state().currentNodeId
-                << "'\n";
+      std::cerr << "tavrune-cli: choice '" << wanted << "' is not available at node '"
+                << controller.state().currentNodeId << "'\n";
       code = kChoiceUnavailable;
       break;
     }
@@ -165,7 +181,8 @@ int playScript(GameController& controller, const std::vector<std::string>& choic
   return code;
 }
 
-int playOrInteract(GameController& controller, const std::vector<std::string>& choices, bool asJson) {
+int playOrInteract(GameController& controller, const std::vector<std::string>& choices,
+                   bool asJson) {
   if (choices.empty() && !asJson && isatty(STDIN_FILENO) != 0) return interactive(controller);
   return playScript(controller, choices, asJson);
 }
@@ -184,7 +201,8 @@ int runPlay(const Arguments& arguments) {
   if (!campaignId) throw UsageError("play needs --campaign ID");
   if (!characterName) throw UsageError("play needs --character NAME");
 
-  const Environment environment = makeEnvironment(arguments, seed ? std::optional(parseSeed(*seed)) : std::nullopt);
+  const Environment environment =
+      makeEnvironment(arguments, seed ? std::optional(parseSeed(*seed)) : std::nullopt);
   CampaignStorageService campaigns(environment);
   CharacterStorageService characters(environment);
 
@@ -197,7 +215,8 @@ int runPlay(const Arguments& arguments) {
     }
   }
   for (const auto& candidate : installed) {
-    if (campaign == nullptr && campaignKey(candidate.id) == campaignKey(*campaignId)) campaign = &candidate;
+    if (campaign == nullptr && campaignKey(candidate.id) == campaignKey(*campaignId))
+      campaign = &candidate;
   }
   if (campaign == nullptr) {
     std::cerr << "tavrune-cli: no installed campaign has the id '" << *campaignId << "'\n";
@@ -231,10 +250,12 @@ int runPlay(const Arguments& arguments) {
       }
     }
     if (chapter == nullptr) {
-      std::cerr << "tavrune-cli: the campaign '" << campaign->id << "' has no chapter '" << *chapterWanted << "'\n";
+      std::cerr << "tavrune-cli: the campaign '" << campaign->id << "' has no chapter '"
+                << *chapterWanted << "'\n";
       return kNotFound;
     }
-  } else if (const CampaignProgressRecord* progress = character->campaignProgress.find(campaign->id)) {
+  } else if (const CampaignProgressRecord* progress =
+                 character->campaignProgress.find(campaign->id)) {
     for (const auto& candidate : campaign->chapters) {
       if (candidate.path == progress->currentChapter || candidate.id == progress->currentChapter) {
         chapter = &candidate;
@@ -250,7 +271,8 @@ int runPlay(const Arguments& arguments) {
   GameController controller(environment);
   controller.startCampaignWithCharacter(*campaign, *chapter, saved);
   if (!controller.state().isInGame || controller.lastError()) {
-    std::cerr << "tavrune-cli: " << controller.lastError().value_or("the campaign could not be started") << "\n";
+    std::cerr << "tavrune-cli: "
+              << controller.lastError().value_or("the campaign could not be started") << "\n";
     if (asJson) std::cout << json::serialize(stateJson(controller)) << "\n";
     return kNotFound;
   }
@@ -264,12 +286,14 @@ int runResume(const Arguments& arguments) {
   const bool asJson = options.flag("--json");
   if (!options.positionals().empty()) throw UsageError("resume takes no positional arguments");
 
-  const Environment environment = makeEnvironment(arguments, seed ? std::optional(parseSeed(*seed)) : std::nullopt);
+  const Environment environment =
+      makeEnvironment(arguments, seed ? std::optional(parseSeed(*seed)) : std::nullopt);
   GameController controller(environment);
   controller.autoResumeLastSession();
   if (!controller.state().isInGame || controller.lastError()) {
     std::cerr << "tavrune-cli: "
-              << controller.lastError().value_or("there is no last session to resume (or its campaign or character is gone)")
+              << controller.lastError().value_or(
+                     "there is no last session to resume (or its campaign or character is gone)")
               << "\n";
     if (asJson) std::cout << json::serialize(stateJson(controller)) << "\n";
     return kNotFound;

@@ -23,7 +23,8 @@ ApiConfig serverConfig(OptionReader& options) {
   const bool development = options.flag("--dev");
   const auto server = options.value("--server");
   if (development && server) throw UsageError("give either --dev or --server, not both");
-  ApiConfig config = server ? ApiConfig(*server, std::string(ApiConfig::kDevelopmentBaseUrl)) : ApiConfig();
+  ApiConfig config =
+      server ? ApiConfig(*server, std::string(ApiConfig::kDevelopmentBaseUrl)) : ApiConfig();
   if (development) config.setUseProduction(false);
   return config;
 }
@@ -37,7 +38,8 @@ int runServe(const Arguments& arguments) {
   const auto folders = options.positionals();
   if (folders.size() != 1) throw UsageError("serve needs one folder of campaigns");
   const auto portNumber = parseIntegerText(port.value_or("8005"));
-  if (!portNumber || *portNumber < 0 || *portNumber > 65535) throw UsageError("--port needs a port number");
+  if (!portNumber || *portNumber < 0 || *portNumber > 65535)
+    throw UsageError("--port needs a port number");
 
   // Termination signals are taken by this thread with sigwait, so they are
   // blocked before the server starts its threads (which inherit the mask).
@@ -47,11 +49,12 @@ int runServe(const Arguments& arguments) {
   sigaddset(&signals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
-  DevCampaignServer server(folders.front(), [](std::string_view line) { std::cerr << line << std::endl; });
+  DevCampaignServer server(folders.front(),
+                           [](std::string_view line) { std::cerr << line << std::endl; });
   const int bound = server.start(host, static_cast<int>(*portNumber));
-  std::cerr << "Serving " << server.catalog().size() << " campaign(s) from " << folders.front() << " at "
-            << server.baseUrl() << " (catalogue: " << server.baseUrl() << "/api/campaigns); Ctrl+C stops"
-            << std::endl;
+  std::cerr << "Serving " << server.catalog().size() << " campaign(s) from " << folders.front()
+            << " at " << server.baseUrl() << " (catalogue: " << server.baseUrl()
+            << "/api/campaigns); Ctrl+C stops" << std::endl;
   std::cout << "port " << bound << std::endl;
   int received = 0;
   sigwait(&signals, &received);
@@ -96,7 +99,8 @@ int runInstall(const Arguments& arguments) {
     }
   }
   if (entry == nullptr) {
-    std::cerr << "tavrune-cli: the catalogue at " << config.baseUrl() << " has no campaign '" << ids.front() << "'\n";
+    std::cerr << "tavrune-cli: the catalogue at " << config.baseUrl() << " has no campaign '"
+              << ids.front() << "'\n";
     return kNotFound;
   }
   try {
@@ -139,7 +143,8 @@ int runPack(const Arguments& arguments) {
   OptionReader options(arguments.rest);
   const auto output = options.value("-o");
   const auto folders = options.positionals();
-  if (folders.size() != 1 || !output) throw UsageError("pack needs a campaign folder and -o FILE.zip");
+  if (folders.size() != 1 || !output)
+    throw UsageError("pack needs a campaign folder and -o FILE.zip");
   writeCampaignPackage(folders.front(), *output);
   std::cout << "Wrote " << *output << "\n";
   return kDone;

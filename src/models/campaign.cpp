@@ -15,7 +15,9 @@ std::string paddedChapterId(std::int64_t number) {
 
 }  // namespace
 
-std::string campaignKey(std::string_view id) { return toLowerAscii(trimBlanks(id)); }
+std::string campaignKey(std::string_view id) {
+  return toLowerAscii(trimBlanks(id));
+}
 
 ChapterManifest ChapterManifest::fromJson(const json::object& object) {
   ChapterManifest chapter;
@@ -56,13 +58,15 @@ json::object CampaignItem::toJson() const {
   return out;
 }
 
-CampaignManifest CampaignManifest::fromJson(const json::object& object, std::string path, bool isBundled) {
+CampaignManifest CampaignManifest::fromJson(const json::object& object, std::string path,
+                                            bool isBundled) {
   CampaignManifest manifest;
   if (const json::object* items = readOptionalObject(object, "items")) {
     for (const auto& entry : *items) {
       if (!entry.value().is_object()) continue;
       try {
-        manifest.items.insertOrAssign(std::string(entry.key()), CampaignItem::fromJson(entry.value().get_object()));
+        manifest.items.insertOrAssign(std::string(entry.key()),
+                                      CampaignItem::fromJson(entry.value().get_object()));
       } catch (const JsonTypeError& error) {
         throw JsonTypeError("item \"" + std::string(entry.key()) + "\": " + error.what());
       }
@@ -92,8 +96,9 @@ CampaignManifest CampaignManifest::fromJson(const json::object& object, std::str
       if (entry.is_object()) {
         manifest.startingInventory.push_back(entry.get_object());
       } else {
-        manifest.startingInventory.push_back(
-            json::object{{"id", entry.is_string() ? std::string(entry.get_string()) : textForm(entry)}, {"qty", 1}});
+        manifest.startingInventory.push_back(json::object{
+            {"id", entry.is_string() ? std::string(entry.get_string()) : textForm(entry)},
+            {"qty", 1}});
       }
     }
   }
@@ -117,7 +122,8 @@ json::object CampaignManifest::toJson() const {
   out["description"] = description;
   if (overview) out["overview"] = *overview;
   out["cover_asset"] = coverAsset;
-  out["default_character"] = defaultCharacter ? json::value(*defaultCharacter) : json::value(nullptr);
+  out["default_character"] =
+      defaultCharacter ? json::value(*defaultCharacter) : json::value(nullptr);
   out["path"] = path;
   json::array chapterList;
   chapterList.reserve(chapters.size());

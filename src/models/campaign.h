@@ -54,7 +54,8 @@ struct CampaignManifest {
   std::string currencySymbol{kDefaultCurrencySymbol};
   std::int64_t startingWealth = 0;
   std::vector<json::object> startingInventory;
-  std::string path;  // asset-key prefix (shipped) or absolute folder (downloaded), set by the loader
+  std::string
+      path;  // asset-key prefix (shipped) or absolute folder (downloaded), set by the loader
   bool isBundled = false;
   std::vector<ChapterManifest> chapters;
   OrderedMap<CampaignItem> items;

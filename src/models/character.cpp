@@ -21,13 +21,14 @@ std::vector<Record> readObjectList(const json::object& object, std::string_view 
 // A nested record that must be an object; an empty object when absent.
 template <class Record>
 Record readNested(const json::object& object, std::string_view key) {
-  if (const json::object* nested = readOptionalObject(object, key)) return Record::fromJson(*nested);
+  if (const json::object* nested = readOptionalObject(object, key))
+    return Record::fromJson(*nested);
   return Record::fromJson(json::object());
 }
 
 // Looks a text key up under its snake-case name, then under its camel-case name.
-std::string readTextEither(const json::object& object, std::string_view snake, std::string_view camel,
-                           std::string_view fallback) {
+std::string readTextEither(const json::object& object, std::string_view snake,
+                           std::string_view camel, std::string_view fallback) {
   if (member(object, snake) != nullptr) return readStrictText(object, snake, fallback);
   return readStrictText(object, camel, fallback);
 }
@@ -54,15 +55,21 @@ Health Health::fromJson(const json::object& object) {
   return {readStrictInteger(object, "current", 10), readStrictInteger(object, "max", 10)};
 }
 
-json::object Health::toJson() const { return {{"current", current}, {"max", max}}; }
+json::object Health::toJson() const {
+  return {{"current", current}, {"max", max}};
+}
 
-Health Health::copyWith(const Patch& patch) const { return {patch.current.value_or(current), max}; }
+Health Health::copyWith(const Patch& patch) const {
+  return {patch.current.value_or(current), max};
+}
 
 EnergyMeter EnergyMeter::fromJson(const json::object& object) {
   return {readStrictInteger(object, "current", 0), readStrictInteger(object, "max", 0)};
 }
 
-json::object EnergyMeter::toJson() const { return {{"current", current}, {"max", max}}; }
+json::object EnergyMeter::toJson() const {
+  return {{"current", current}, {"max", max}};
+}
 
 // --- Attributes
 
@@ -104,14 +111,15 @@ std::int64_t Attributes::getModifier(std::string_view name) const {
 }
 
 std::vector<std::pair<std::string, std::int64_t>> Attributes::toMap() const {
-  return {{"STR", strength}, {"DEX", dexterity},    {"CON", constitution},
-          {"INT", intelligence}, {"WIS", wisdom}, {"CHA", charisma}};
+  return {{"STR", strength},     {"DEX", dexterity}, {"CON", constitution},
+          {"INT", intelligence}, {"WIS", wisdom},    {"CHA", charisma}};
 }
 
 // --- Skills
 
 namespace {
-constexpr std::string_view kNamedSkills[] = {"sleight_of_hand", "stealth", "perception", "athletics"};
+constexpr std::string_view kNamedSkills[] = {"sleight_of_hand", "stealth", "perception",
+                                             "athletics"};
 }
 
 Skills Skills::fromJson(const json::object& object) {
@@ -125,7 +133,8 @@ Skills Skills::fromJson(const json::object& object) {
     bool named = false;
     for (auto skill : kNamedSkills) named = named || key == skill;
     if (named) continue;
-    if (auto bonus = wholeNumber(entry.value())) skills.extraSkills.insertOrAssign(std::string(key), *bonus);
+    if (auto bonus = wholeNumber(entry.value()))
+      skills.extraSkills.insertOrAssign(std::string(key), *bonus);
   }
   return skills;
 }
@@ -244,12 +253,13 @@ json::object CampaignProgressRecord::toJson() const {
   return out;
 }
 
-CampaignCompletionRecord CampaignCompletionRecord::fromJson(const json::object& object,
-                                                           const std::function<std::string()>& now) {
+CampaignCompletionRecord CampaignCompletionRecord::fromJson(
+    const json::object& object, const std::function<std::string()>& now) {
   CampaignCompletionRecord record;
   record.campaignId = readTextEither(object, "campaign_id", "campaignId", "");
   record.campaignTitle = readTextEither(object, "campaign_title", "campaignTitle", "");
-  record.currencySymbol = readTextEither(object, "currency_symbol", "currencySymbol", kDefaultCurrencySymbol);
+  record.currencySymbol =
+      readTextEither(object, "currency_symbol", "currencySymbol", kDefaultCurrencySymbol);
   if (member(object, "completed_at") != nullptr || member(object, "completedAt") != nullptr) {
     record.completedAt = readTextEither(object, "completed_at", "completedAt", "");
   } else {
@@ -296,12 +306,13 @@ Protagonist Protagonist::fromJson(const json::object& object) {
       if (!entry.value().is_object()) {
         throwTypeError("campaign_progress." + std::string(entry.key()), "an object", entry.value());
       }
-      hero.campaignProgress.insertOrAssign(std::string(entry.key()),
-                                           CampaignProgressRecord::fromJson(entry.value().get_object()));
+      hero.campaignProgress.insertOrAssign(
+          std::string(entry.key()), CampaignProgressRecord::fromJson(entry.value().get_object()));
     }
   }
   hero.completionLogs = readObjectList<CampaignCompletionRecord>(
-      object, "completion_logs", [](const json::object& log) { return CampaignCompletionRecord::fromJson(log); });
+      object, "completion_logs",
+      [](const json::object& log) { return CampaignCompletionRecord::fromJson(log); });
   return hero;
 }
 
@@ -354,7 +365,8 @@ std::string Protagonist::effectivePortraitPath() const {
       portrait.starts_with("https://") || portrait.starts_with("/")) {
     return portraitAsset;
   }
-  if (portrait.find(":/") != std::string_view::npos || portrait.find(":\\") != std::string_view::npos ||
+  if (portrait.find(":/") != std::string_view::npos ||
+      portrait.find(":\\") != std::string_view::npos ||
       portrait.find('/') != std::string_view::npos) {
     return portraitAsset;
   }

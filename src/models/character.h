@@ -131,7 +131,8 @@ struct CampaignCompletionRecord {
   static CampaignCompletionRecord fromJson(const json::object& object,
                                            const std::function<std::string()>& now = timeStampNow);
   json::object toJson() const;
-  friend bool operator==(const CampaignCompletionRecord&, const CampaignCompletionRecord&) = default;
+  friend bool operator==(const CampaignCompletionRecord&,
+                         const CampaignCompletionRecord&) = default;
 };
 
 // The persistent hero; its JSON form is the character file.

@@ -17,7 +17,8 @@ std::string_view withoutTrailing(std::string_view text, char c) {
 bool isAbsoluteReference(std::string_view reference) {
   return reference.starts_with("characters/") || reference.starts_with("assets/") ||
          reference.starts_with("http") || reference.starts_with("/") ||
-         reference.find(":/") != std::string_view::npos || reference.find(":\\") != std::string_view::npos;
+         reference.find(":/") != std::string_view::npos ||
+         reference.find(":\\") != std::string_view::npos;
 }
 
 }  // namespace
@@ -59,7 +60,8 @@ std::string GameState::resolveAsset(const std::optional<std::string>& reference)
   const std::string prefix = chapterPath + "/";
   if (relative.starts_with(prefix)) relative.remove_prefix(prefix.size());
   // Item and character pictures live in the campaign folder, scenes in the chapter's.
-  if (relative.starts_with("item_") || relative.starts_with("default_") || relative.starts_with("character.")) {
+  if (relative.starts_with("item_") || relative.starts_with("default_") ||
+      relative.starts_with("character.")) {
     return campaignPath + "/" + std::string(relative);
   }
   return campaignPath + "/" + chapterPath + "/" + std::string(relative);

@@ -81,7 +81,9 @@ void appendTextForm(std::string& out, const json::value& value, bool quoteString
   }
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool isBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
 }  // namespace
 
@@ -197,7 +199,9 @@ std::string timeStamp(std::chrono::system_clock::time_point when) {
   return text;
 }
 
-std::string timeStampNow() { return timeStamp(std::chrono::system_clock::now()); }
+std::string timeStampNow() {
+  return timeStamp(std::chrono::system_clock::now());
+}
 
 void throwTypeError(std::string_view key, std::string_view expected, const json::value& actual) {
   throw JsonTypeError("\"" + std::string(key) + "\" must be " + std::string(expected) + ", not " +
@@ -213,7 +217,8 @@ std::optional<std::int64_t> wholeNumber(const json::value& value) {
   return std::nullopt;
 }
 
-std::string readTextForm(const json::object& object, std::string_view key, std::string_view fallback) {
+std::string readTextForm(const json::object& object, std::string_view key,
+                         std::string_view fallback) {
   const json::value* value = member(object, key);
   if (value == nullptr) return std::string(fallback);
   if (value->is_string()) return std::string(value->get_string());
@@ -227,21 +232,24 @@ std::optional<std::string> readOptionalTextForm(const json::object& object, std:
   return textForm(*value);
 }
 
-std::string readStrictText(const json::object& object, std::string_view key, std::string_view fallback) {
+std::string readStrictText(const json::object& object, std::string_view key,
+                           std::string_view fallback) {
   const json::value* value = member(object, key);
   if (value == nullptr) return std::string(fallback);
   if (!value->is_string()) throwTypeError(key, "a string", *value);
   return std::string(value->get_string());
 }
 
-std::optional<std::string> readOptionalStrictText(const json::object& object, std::string_view key) {
+std::optional<std::string> readOptionalStrictText(const json::object& object,
+                                                  std::string_view key) {
   const json::value* value = member(object, key);
   if (value == nullptr) return std::nullopt;
   if (!value->is_string()) throwTypeError(key, "a string", *value);
   return std::string(value->get_string());
 }
 
-std::int64_t readStrictInteger(const json::object& object, std::string_view key, std::int64_t fallback) {
+std::int64_t readStrictInteger(const json::object& object, std::string_view key,
+                               std::int64_t fallback) {
   const json::value* value = member(object, key);
   if (value == nullptr) return fallback;
   if (auto whole = wholeNumber(*value)) return *whole;
@@ -264,7 +272,8 @@ double readStrictNumber(const json::object& object, std::string_view key, double
   throwTypeError(key, "a number", *value);
 }
 
-std::int64_t readTruncatedNumber(const json::object& object, std::string_view key, std::int64_t fallback) {
+std::int64_t readTruncatedNumber(const json::object& object, std::string_view key,
+                                 std::int64_t fallback) {
   const json::value* value = member(object, key);
   if (value == nullptr) return fallback;
   if (auto whole = wholeNumber(*value)) return *whole;
@@ -298,7 +307,8 @@ json::object parseJsonObject(std::string_view text) {
   boost::system::error_code error;
   json::value value = json::parse(text, error);
   if (error) throw JsonTypeError("not valid JSON: " + error.message());
-  if (!value.is_object()) throw JsonTypeError("the document must be a JSON object, not " + std::string(kindName(value)));
+  if (!value.is_object())
+    throw JsonTypeError("the document must be a JSON object, not " + std::string(kindName(value)));
   return std::move(value.get_object());
 }
 

@@ -3,14 +3,13 @@
 // Reading rules shared by every record reader, and the small text helpers
 // used throughout the program (integer text, readable ids, time stamps).
 
+#include <boost/json.hpp>
 #include <chrono>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-
-#include <boost/json.hpp>
 
 namespace tavrune {
 
@@ -54,18 +53,22 @@ std::string timeStampNow();
 // --- Typed readers. Absent and null take the default; a wrong type throws JsonTypeError.
 
 // Text form: never rejects.
-std::string readTextForm(const json::object& object, std::string_view key, std::string_view fallback);
+std::string readTextForm(const json::object& object, std::string_view key,
+                         std::string_view fallback);
 std::optional<std::string> readOptionalTextForm(const json::object& object, std::string_view key);
 
-std::string readStrictText(const json::object& object, std::string_view key, std::string_view fallback);
+std::string readStrictText(const json::object& object, std::string_view key,
+                           std::string_view fallback);
 std::optional<std::string> readOptionalStrictText(const json::object& object, std::string_view key);
 // A whole number (int64, or uint64 within range). 10.0 is rejected.
-std::int64_t readStrictInteger(const json::object& object, std::string_view key, std::int64_t fallback);
+std::int64_t readStrictInteger(const json::object& object, std::string_view key,
+                               std::int64_t fallback);
 bool readStrictBool(const json::object& object, std::string_view key, bool fallback);
 // Any number, taken as a real.
 double readStrictNumber(const json::object& object, std::string_view key, double fallback);
 // Any number, truncated toward zero to a 64-bit integer (saturating).
-std::int64_t readTruncatedNumber(const json::object& object, std::string_view key, std::int64_t fallback);
+std::int64_t readTruncatedNumber(const json::object& object, std::string_view key,
+                                 std::int64_t fallback);
 
 // An array or nothing (nullptr); any other value throws.
 const json::array* readOptionalList(const json::object& object, std::string_view key);
@@ -76,7 +79,8 @@ const json::object* readOptionalObject(const json::object& object, std::string_v
 std::optional<std::int64_t> wholeNumber(const json::value& value);
 
 // Throws JsonTypeError naming the key and the expected type.
-[[noreturn]] void throwTypeError(std::string_view key, std::string_view expected, const json::value& actual);
+[[noreturn]] void throwTypeError(std::string_view key, std::string_view expected,
+                                 const json::value& actual);
 
 // Parses a text that must hold a JSON object; throws JsonTypeError otherwise
 // (with the parser's message for a syntax error).

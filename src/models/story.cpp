@@ -71,7 +71,8 @@ Choice Choice::fromJson(const json::object& object) {
   choice.text = readTextForm(object, "text", "");
   choice.targetNode = readTextForm(object, "target_node", "");
   choice.type = readTextForm(object, "type", "navigate");
-  if (const json::value* roll = member(object, "roll_details"); roll != nullptr && roll->is_object()) {
+  if (const json::value* roll = member(object, "roll_details");
+      roll != nullptr && roll->is_object()) {
     choice.rollDetails = RollDetails::fromJson(roll->get_object());
   }
   if (const json::array* conditions = readOptionalList(object, "conditions")) {
@@ -98,25 +99,28 @@ StoryNode StoryNode::fromJson(const json::object& object) {
   node.id = readTextForm(object, "id", "");
   node.title = readOptionalTextForm(object, "title");
   node.text = readTextForm(object, "text", "");
-  node.descriptionSegments =
-      readSkippingList<DescriptionSegment>(object, "description_segments", DescriptionSegment::fromJson);
+  node.descriptionSegments = readSkippingList<DescriptionSegment>(object, "description_segments",
+                                                                  DescriptionSegment::fromJson);
   node.choices = readSkippingList<Choice>(object, "choices", Choice::fromJson);
-  if (const json::value* assets = member(object, "assets"); assets != nullptr && assets->is_object()) {
+  if (const json::value* assets = member(object, "assets");
+      assets != nullptr && assets->is_object()) {
     for (const auto& entry : assets->get_object()) {
       if (entry.value().is_null()) continue;
-      node.assets.insertOrAssign(std::string(entry.key()), entry.value().is_string()
-                                                               ? std::string(entry.value().get_string())
-                                                               : textForm(entry.value()));
+      node.assets.insertOrAssign(std::string(entry.key()),
+                                 entry.value().is_string() ? std::string(entry.value().get_string())
+                                                           : textForm(entry.value()));
     }
   }
   return node;
 }
 
 std::string StoryNode::roomName() const {
-  if (const std::string* location = assets.find("location"); location != nullptr && !location->empty()) {
+  if (const std::string* location = assets.find("location");
+      location != nullptr && !location->empty()) {
     return *location;
   }
-  if (const std::string* name = assets.find("name"); name != nullptr && !name->empty()) return *name;
+  if (const std::string* name = assets.find("name"); name != nullptr && !name->empty())
+    return *name;
   if (title && !title->empty()) return *title;
   return readableId(id);
 }
@@ -178,8 +182,9 @@ StoryCampaign StoryCampaign::fromJson(const json::object& object) {
     for (const auto& entry : *nodes) {
       if (!entry.value().is_object()) continue;
       std::string id(entry.key());
-      campaign.nodes.insertOrAssign(
-          id, withContext("node", id, [&] { return StoryNode::fromJson(entry.value().get_object()); }));
+      campaign.nodes.insertOrAssign(id, withContext("node", id, [&] {
+                                      return StoryNode::fromJson(entry.value().get_object());
+                                    }));
     }
   }
   if (const json::object* milestones = entriesOf("milestones")) {
@@ -187,7 +192,8 @@ StoryCampaign StoryCampaign::fromJson(const json::object& object) {
       if (!entry.value().is_object()) continue;
       std::string id(entry.key());
       campaign.milestones.insertOrAssign(id, withContext("milestone", id, [&] {
-                                           return MilestoneMetadata::fromJson(id, entry.value().get_object());
+                                           return MilestoneMetadata::fromJson(
+                                               id, entry.value().get_object());
                                          }));
     }
   }

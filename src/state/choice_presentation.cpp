@@ -42,14 +42,16 @@ std::string lockReason(const Choice& choice, const GameState& state) {
       line = "Requires: " + name;
     } else if (text.starts_with("flags.")) {
       const std::string_view key = text.substr(6);
-      const MilestoneMetadata* milestone = state.story ? state.story->milestones.find(key) : nullptr;
+      const MilestoneMetadata* milestone =
+          state.story ? state.story->milestones.find(key) : nullptr;
       line = "Requires: " + (milestone != nullptr ? milestone->title : readableId(key));
     } else if (text.starts_with("!flags.")) {
       line = "Prerequisite already resolved";
     } else {
       line = "Prerequisites not yet met";
     }
-    if (std::find(lines.begin(), lines.end(), line) == lines.end()) lines.push_back(std::move(line));
+    if (std::find(lines.begin(), lines.end(), line) == lines.end())
+      lines.push_back(std::move(line));
   }
   std::string joined;
   for (const auto& line : lines) {

@@ -1,10 +1,10 @@
 #include "state/game_controller.h"
 
-#include "services/atomic_file.h"
-
 #include <algorithm>
 #include <filesystem>
 #include <unordered_set>
+
+#include "services/atomic_file.h"
 
 namespace tavrune {
 
@@ -22,7 +22,8 @@ Choice deathChoice() {
 }
 
 std::string replaceAll(std::string text, std::string_view from, std::string_view to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size())) {
     text.replace(at, from.size(), to);
   }
   return text;
@@ -37,7 +38,9 @@ std::int64_t startingQuantity(const json::object& entry) {
 }
 
 // old_lamp gives OLD LAMP.
-std::string shoutedName(std::string_view id) { return toUpperAscii(replaceAll(std::string(id), "_", " ")); }
+std::string shoutedName(std::string_view id) {
+  return toUpperAscii(replaceAll(std::string(id), "_", " "));
+}
 
 }  // namespace
 
@@ -58,7 +61,9 @@ GameController::GameController(Environment environment)
       campaigns_(environment_),
       state_(build()) {}
 
-GameState GameController::build() { return GameState(); }
+GameState GameController::build() {
+  return GameState();
+}
 
 void GameController::publish(GameState next) {
   state_ = std::move(next);
@@ -92,19 +97,20 @@ void GameController::syncState(std::optional<RollOutcome> outcome) {
   std::int64_t trueFlags = 0;
   for (const auto& [key, value] : player->flags) trueFlags += value ? 1 : 0;
 
-  publish(state_.copyWith({.story = engine_->campaign(),
-                           .playerState = player,
-                           .currentNodeId = engine_->currentNodeId(),
-                           .currentRoomName = node.roomName(),
-                           .resolvedDescription = std::move(description),
-                           .moves = moveCounter_,
-                           .score = 50 * trueFlags,
-                           .illustrationAsset = illustration,
-                           .availableChoices = std::move(available),
-                           .allCurrentChoices = std::move(all),
-                           .lastRollOutcome = outcome,
-                           .isRolling = false,
-                           .visitedNodeIds = std::make_shared<const OrderedSet>(engine_->visitedNodes())}));
+  publish(state_.copyWith(
+      {.story = engine_->campaign(),
+       .playerState = player,
+       .currentNodeId = engine_->currentNodeId(),
+       .currentRoomName = node.roomName(),
+       .resolvedDescription = std::move(description),
+       .moves = moveCounter_,
+       .score = 50 * trueFlags,
+       .illustrationAsset = illustration,
+       .availableChoices = std::move(available),
+       .allCurrentChoices = std::move(all),
+       .lastRollOutcome = outcome,
+       .isRolling = false,
+       .visitedNodeIds = std::make_shared<const OrderedSet>(engine_->visitedNodes())}));
 }
 
 std::optional<RollOutcome> GameController::makeChoice(const Choice& choice) {
@@ -114,7 +120,8 @@ std::optional<RollOutcome> GameController::makeChoice(const Choice& choice) {
     resetGame();
     return std::nullopt;
   }
-  if ((choice.type == "next_chapter" || choice.type == "advance_chapter") && advanceChapter(choice)) {
+  if ((choice.type == "next_chapter" || choice.type == "advance_chapter") &&
+      advanceChapter(choice)) {
     return std::nullopt;
   }
   return move(choice);
@@ -123,9 +130,10 @@ std::optional<RollOutcome> GameController::makeChoice(const Choice& choice) {
 bool GameController::advanceChapter(const Choice& choice) {
   if (!state_.activeCampaign || !state_.activeChapter || !state_.playerState) return false;
   const auto& chapters = state_.activeCampaign->chapters;
-  const auto current = std::find_if(chapters.begin(), chapters.end(), [&](const ChapterManifest& chapter) {
-    return chapter.path == state_.activeChapter->path || chapter.id == state_.activeChapter->id;
-  });
+  const auto current =
+      std::find_if(chapters.begin(), chapters.end(), [&](const ChapterManifest& chapter) {
+        return chapter.path == state_.activeChapter->path || chapter.id == state_.activeChapter->id;
+      });
   if (current == chapters.end() || std::next(current) == chapters.end()) return false;
   const ChapterManifest next = *std::next(current);
   const auto campaign = state_.activeCampaign;
@@ -139,7 +147,8 @@ bool GameController::advanceChapter(const Choice& choice) {
   } catch (const std::exception& error) {
     // The chapter being left could not be saved; the advance still goes on so
     // that the player is not stuck, and the next save records the new chapter.
-    environment_.debug(std::string("[GameController] Error saving before the next chapter: ") + error.what());
+    environment_.debug(std::string("[GameController] Error saving before the next chapter: ") +
+                       error.what());
   }
   // The following chapter starts at its beginning with what the player carries.
   startChapter(*campaign, next, state_.playerState->protagonist, Advance{*state_.playerState});
@@ -171,7 +180,8 @@ std::optional<RollOutcome> GameController::move(const Choice& choice) {
     engine_->setCurrentNodeId(nodeBefore);
     engine_->setVisitedNodes(visitedBefore);
     moveCounter_ = movesBefore;
-    if (state_.isRolling != stateBefore.isRolling || state_.lastRollOutcome != stateBefore.lastRollOutcome) {
+    if (state_.isRolling != stateBefore.isRolling ||
+        state_.lastRollOutcome != stateBefore.lastRollOutcome) {
       publish(stateBefore);
     } else {
       state_ = stateBefore;
@@ -190,13 +200,15 @@ std::optional<RollOutcome> GameController::move(const Choice& choice) {
 }
 
 std::vector<InventoryItem> GameController::startingInventory(const CampaignManifest& manifest,
-                                                             const Protagonist& protagonist, bool fromCatalogue) {
+                                                             const Protagonist& protagonist,
+                                                             bool fromCatalogue) {
   std::vector<InventoryItem> inventory;
   inventory.reserve(manifest.startingInventory.size());
   for (const auto& entry : manifest.startingInventory) {
     InventoryItem item;
     const json::value* id = member(entry, "id");
-    item.id = id == nullptr ? "" : (id->is_string() ? std::string(id->get_string()) : textForm(*id));
+    item.id =
+        id == nullptr ? "" : (id->is_string() ? std::string(id->get_string()) : textForm(*id));
     item.qty = startingQuantity(entry);
     const CampaignItem* known = fromCatalogue ? manifest.items.find(item.id) : nullptr;
     if (!fromCatalogue) {
@@ -226,7 +238,8 @@ void GameController::resetGame() {
 
   const std::int64_t health = current.health.max < 1 ? current.health.current : current.health.max;
   Protagonist protagonist =
-      current.copyWith({.health = current.health.copyWith({.current = health}), .energy = current.energy.copyWith()});
+      current.copyWith({.health = current.health.copyWith({.current = health}),
+                        .energy = current.energy.copyWith()});
 
   auto player = std::make_shared<PlayerState>();
   player->protagonist = std::move(protagonist);
@@ -253,7 +266,8 @@ void GameController::autoSaveProgress() {
   std::vector<InventoryItem> handled;
   handled.reserve(player->inventory.size());
   for (const auto& item : player->inventory) {
-    if (item.asset.starts_with("characters/") || item.asset.find("/characters/") != std::string::npos) {
+    if (item.asset.starts_with("characters/") ||
+        item.asset.find("/characters/") != std::string::npos) {
       handled.push_back(item);
     } else {
       handled.push_back(characters_.decoupleItemAsset(*campaign, item, protagonist));
@@ -288,7 +302,8 @@ void GameController::autoSaveProgress() {
   CampaignProgressRecord record;
   record.currentChapter = state_.activeChapter ? state_.activeChapter->path : "";
   record.currentNodeId = state_.currentNodeId;
-  record.visitedNodeIds = engine_ ? engine_->visitedNodes().items() : state_.visitedNodeIds->items();
+  record.visitedNodeIds =
+      engine_ ? engine_->visitedNodes().items() : state_.visitedNodeIds->items();
   record.wealth = player->wealth;
   record.currencySymbol = campaign->currencySymbol;
   record.currentHp = protagonist.health.current;
@@ -303,41 +318,49 @@ void GameController::autoSaveProgress() {
 
   OrderedMap<CampaignProgressRecord> progress = protagonist.campaignProgress;
   progress.insertOrAssign(id, record);
-  const Protagonist updated = protagonist.copyWith({.campaignProgress = progress, .completionLogs = log});
+  const Protagonist updated =
+      protagonist.copyWith({.campaignProgress = progress, .completionLogs = log});
 
-  publish(state_.copyWith({.playerState = std::make_shared<PlayerState>(player->copyWith({.protagonist = updated}))}));
+  publish(state_.copyWith(
+      {.playerState = std::make_shared<PlayerState>(player->copyWith({.protagonist = updated}))}));
 
   characters_.updateCharacterCampaignProgress(id, record, updated);
   characters_.saveLastSession(protagonist.name, id);
 }
 
-std::string GameController::loadStoryText(const CampaignManifest& manifest, const ChapterManifest& chapter) {
+std::string GameController::loadStoryText(const CampaignManifest& manifest,
+                                          const ChapterManifest& chapter) {
   try {
     if (manifest.isBundled) {
-      return environment_.assets->loadText(replaceAll(manifest.path + "/" + chapter.path + "/story.json", "//", "/"));
+      return environment_.assets->loadText(
+          replaceAll(manifest.path + "/" + chapter.path + "/story.json", "//", "/"));
     }
     const std::string base = replaceAll(manifest.path, "\\", "/");
     const std::string chapterPath = replaceAll(chapter.path, "\\", "/");
     for (const std::string& candidate :
-         {base + "/" + chapterPath + "/story.json", base + "/story.json", base + "/" + chapterPath + "/chapter.json"}) {
+         {base + "/" + chapterPath + "/story.json", base + "/story.json",
+          base + "/" + chapterPath + "/chapter.json"}) {
       std::error_code error;
       if (std::filesystem::exists(candidate, error)) return readWholeFile(candidate);
     }
     return "";
   } catch (const std::exception& error) {
-    environment_.debug(std::string("[GameController] Failed loading story string: ") + error.what());
+    environment_.debug(std::string("[GameController] Failed loading story string: ") +
+                       error.what());
     return "";
   }
 }
 
-void GameController::startCampaignWithCharacter(const CampaignManifest& manifest, const ChapterManifest& chapter,
+void GameController::startCampaignWithCharacter(const CampaignManifest& manifest,
+                                                const ChapterManifest& chapter,
                                                 const Protagonist& protagonist) {
   lastError_.reset();
   startChapter(manifest, chapter, protagonist, std::nullopt);
 }
 
-void GameController::startChapter(const CampaignManifest& manifest, const ChapterManifest& requested,
-                                  const Protagonist& protagonist, const std::optional<Advance>& advance) {
+void GameController::startChapter(const CampaignManifest& manifest,
+                                  const ChapterManifest& requested, const Protagonist& protagonist,
+                                  const std::optional<Advance>& advance) {
   try {
     // 1. The stored character, matched by name in any case.
     const std::string wantedName = toLowerAscii(protagonist.name);
@@ -385,7 +408,8 @@ void GameController::startChapter(const CampaignManifest& manifest, const Chapte
     // 5-7. The story document.
     const std::string text = loadStoryText(manifest, chapter);
     if (text.empty()) {
-      environment_.debug("[GameController] Could not find story content for chapter " + chapter.title);
+      environment_.debug("[GameController] Could not find story content for chapter " +
+                         chapter.title);
       lastError_ = "This chapter could not be opened: its story document is missing.";
       return;
     }
@@ -431,10 +455,11 @@ void GameController::startChapter(const CampaignManifest& manifest, const Chapte
     // 10. Store the character and remember the session.
     OrderedMap<CampaignProgressRecord> progress = stored.campaignProgress;
     progress.insertOrAssign(manifest.id, record);
-    const Protagonist toSave = stored.copyWith({.health = stored.health.copyWith({.current = health}),
-                                                .energy = stored.energy.copyWith(),
-                                                .campaignProgress = progress,
-                                                .completionLogs = log});
+    const Protagonist toSave =
+        stored.copyWith({.health = stored.health.copyWith({.current = health}),
+                         .energy = stored.energy.copyWith(),
+                         .campaignProgress = progress,
+                         .completionLogs = log});
     const Protagonist savedCharacter = characters_.saveCharacter(toSave);
     characters_.saveLastSession(savedCharacter.name, manifest.id);
 
@@ -465,13 +490,15 @@ void GameController::startChapter(const CampaignManifest& manifest, const Chapte
       // The character is stored and the state names the new campaign, but the
       // chapter has no such node: keep a readable error for the screen.
       lastError_ = std::string("This chapter could not be opened: ") + error.what();
-      environment_.debug(std::string("[GameController] Error in startCampaignWithCharacter: ") + error.what());
+      environment_.debug(std::string("[GameController] Error in startCampaignWithCharacter: ") +
+                         error.what());
       return;
     }
     autoSaveProgress();
   } catch (const std::exception& error) {
     lastError_ = std::string("This chapter could not be opened: ") + error.what();
-    environment_.debug(std::string("[GameController] Error in startCampaignWithCharacter: ") + error.what());
+    environment_.debug(std::string("[GameController] Error in startCampaignWithCharacter: ") +
+                       error.what());
   }
 }
 

@@ -68,8 +68,8 @@ class GameController {
   void startChapter(const CampaignManifest& manifest, const ChapterManifest& chapter,
                     const Protagonist& protagonist, const std::optional<Advance>& advance);
   std::string loadStoryText(const CampaignManifest& manifest, const ChapterManifest& chapter);
-  std::vector<InventoryItem> startingInventory(const CampaignManifest& manifest, const Protagonist& protagonist,
-                                               bool fromCatalogue);
+  std::vector<InventoryItem> startingInventory(const CampaignManifest& manifest,
+                                               const Protagonist& protagonist, bool fromCatalogue);
   bool advanceChapter(const Choice& choice);
   std::optional<RollOutcome> move(const Choice& choice);
 

@@ -36,7 +36,8 @@ TEST(ManifestReaderTest, WealthDescriptionAndInventoryFallbacks) {
   const auto overviewOnly = manifest(R"({"overview": "Deep"})");
   EXPECT_EQ(overviewOnly.description, "Deep");
   EXPECT_EQ(overviewOnly.overview, "Deep");
-  const auto inventory = manifest(R"({"starting_inventory": ["torch", {"id": "rope", "qty": 3, "x": 1}, 9]})");
+  const auto inventory =
+      manifest(R"({"starting_inventory": ["torch", {"id": "rope", "qty": 3, "x": 1}, 9]})");
   ASSERT_EQ(inventory.startingInventory.size(), 3u);
   EXPECT_EQ(json::serialize(inventory.startingInventory[0]), R"({"id":"torch","qty":1})");
   EXPECT_EQ(json::serialize(inventory.startingInventory[1]), R"({"id":"rope","qty":3,"x":1})");
@@ -44,14 +45,16 @@ TEST(ManifestReaderTest, WealthDescriptionAndInventoryFallbacks) {
 }
 
 TEST(ManifestReaderTest, ItemCatalogueSkipsNonObjects) {
-  const auto m = manifest(R"({"items": {"lamp": {"name": "Lamp"}, "junk": "x", "gem": {"value": 9.7, "weight": 2}}})");
+  const auto m = manifest(
+      R"({"items": {"lamp": {"name": "Lamp"}, "junk": "x", "gem": {"value": 9.7, "weight": 2}}})");
   ASSERT_EQ(m.items.size(), 2u);
   const CampaignItem& lamp = *m.items.find("lamp");
   EXPECT_EQ(lamp, (CampaignItem{"Lamp", "quest", 1.0, 0, "", ""}));
   EXPECT_EQ(m.items.find("gem")->value, 9);
   EXPECT_DOUBLE_EQ(m.items.find("gem")->weight, 2.0);
-  EXPECT_EQ(json::serialize(lamp.toJson()),
-            R"({"name":"Lamp","category":"quest","weight":1E0,"value":0,"description":"","asset":""})");
+  EXPECT_EQ(
+      json::serialize(lamp.toJson()),
+      R"({"name":"Lamp","category":"quest","weight":1E0,"value":0,"description":"","asset":""})");
 }
 
 TEST(ManifestReaderTest, WrongTypesRejectTheManifest) {
@@ -85,15 +88,17 @@ TEST(ChapterManifestTest, FallbackIdsTitlesAndPaths) {
       {R"({"id": "", "number": 4})", {"", 4, "Chapter 4", "chapter_04"}},
       {R"({"id": "a", "title": "T", "path": "p", "version": "x"})", {"a", 1, "T", "p"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(ChapterManifest::fromJson(parseObject(c.json)), c.expected) << c.json;
+  for (const auto& c : cases)
+    EXPECT_EQ(ChapterManifest::fromJson(parseObject(c.json)), c.expected) << c.json;
   EXPECT_EQ(json::serialize(cases[0].expected.toJson()),
             R"({"id":"chapter_03","number":3,"title":"Chapter 3","path":"chapter_03"})");
 }
 
 TEST(ManifestWriterTest, WritesDocumentedKeysInOrder) {
-  const auto m = manifest(R"({"id": "v", "title": "Vault", "overview": "O", "version": "2", "starting_wealth": 3,
+  const auto m = manifest(
+      R"({"id": "v", "title": "Vault", "overview": "O", "version": "2", "starting_wealth": 3,
                               "chapters": [{"id": "c1"}]})",
-                          "assets/campaigns/v");
+      "assets/campaigns/v");
   EXPECT_EQ(json::serialize(m.toJson()),
             R"({"id":"v","title":"Vault","author":"Anonymous","description":"O","overview":"O",)"
             R"("cover_asset":"cover.jpg","default_character":null,"path":"assets/campaigns/v",)"
@@ -121,19 +126,24 @@ TEST(ManifestTest, ResolvedCoverPath) {
   const std::string root = dir.path().string();
   test::writeFile(dir / "b/story.json", "{}");
   EXPECT_EQ(manifest(R"({"cover_asset": "assets/x/c.jpg"})").resolvedCoverPath(), "assets/x/c.jpg");
-  EXPECT_EQ(manifest(R"({"cover_asset": "art/c.png"})", "/docs/c1").resolvedCoverPath(), "/docs/c1/art/c.png");
-  EXPECT_EQ(manifest(R"({"cover_asset": "", "chapters": [{"id": "a"}, {"id": "b"}]})", root).resolvedCoverPath(),
+  EXPECT_EQ(manifest(R"({"cover_asset": "art/c.png"})", "/docs/c1").resolvedCoverPath(),
+            "/docs/c1/art/c.png");
+  EXPECT_EQ(manifest(R"({"cover_asset": "", "chapters": [{"id": "a"}, {"id": "b"}]})", root)
+                .resolvedCoverPath(),
             root + "/b/cover.jpg");
-  EXPECT_EQ(manifest(R"({"cover_asset": ""})", "/docs/c1").resolvedCoverPath(), "/docs/c1/cover.jpg");
+  EXPECT_EQ(manifest(R"({"cover_asset": ""})", "/docs/c1").resolvedCoverPath(),
+            "/docs/c1/cover.jpg");
   EXPECT_EQ(manifest("{}", "/docs/c1").resolvedCoverPath(), "/docs/c1/cover.jpg");
 }
 
 TEST(RegistryTest, ReadsPathsAsText) {
-  EXPECT_EQ(CampaignRegistry::fromJson(parseObject(R"({"installed_campaign_paths": ["assets/campaigns/a", 3]})"))
+  EXPECT_EQ(CampaignRegistry::fromJson(
+                parseObject(R"({"installed_campaign_paths": ["assets/campaigns/a", 3]})"))
                 .installedCampaignPaths,
             (std::vector<std::string>{"assets/campaigns/a", "3"}));
   EXPECT_TRUE(CampaignRegistry::fromJson(json::object()).installedCampaignPaths.empty());
-  EXPECT_THROW(CampaignRegistry::fromJson(parseObject(R"({"installed_campaign_paths": "a"})")), JsonTypeError);
+  EXPECT_THROW(CampaignRegistry::fromJson(parseObject(R"({"installed_campaign_paths": "a"})")),
+               JsonTypeError);
 }
 
 TEST(CampaignKeyTest, LowerCaseWithoutSurroundingBlanks) {

@@ -119,6 +119,8 @@ struct RegistryCase {
   const char* error;     // the error part of the log line
 };
 
+void PrintTo(const RegistryCase& c, std::ostream* out) { *out << c.label; }
+
 class BrokenRegistryTest : public testing::TestWithParam<RegistryCase> {};
 
 TEST_P(BrokenRegistryTest, ListsOnlyDownloadedCampaignsAndLogsOnce) {

@@ -48,6 +48,8 @@ struct CurrentCase {
   bool expected;
 };
 
+void PrintTo(const CurrentCase& c, std::ostream* out) { *out << c.entry; }
+
 class InstalledAndCurrentTest : public ::testing::TestWithParam<CurrentCase> {};
 
 TEST_P(InstalledAndCurrentTest, ComparesVersionsByTextOrder) {
@@ -94,6 +96,8 @@ struct SyncCase {
   std::optional<std::string> folder;  // no value: not re-installed
   std::optional<std::string> downloadUrl = std::nullopt;
 };
+
+void PrintTo(const SyncCase& c, std::ostream* out) { *out << c.name; }
 
 class DivergentCampaignTest : public ::testing::TestWithParam<SyncCase> {};
 

@@ -41,7 +41,8 @@ TEST(ProtagonistReaderTest, WrongTypesRejectTheCharacter) {
       R"({"completion_logs": [3]})",
       R"({"completion_logs": [{"moves": "3"}]})",
   };
-  for (const char* text : rejected) EXPECT_THROW(Protagonist::fromJson(parseObject(text)), JsonTypeError) << text;
+  for (const char* text : rejected)
+    EXPECT_THROW(Protagonist::fromJson(parseObject(text)), JsonTypeError) << text;
 }
 
 TEST(ProtagonistWriterTest, RoundTripKeepsKeyOrderAndContent) {
@@ -63,8 +64,10 @@ TEST(ProtagonistWriterTest, RoundTripKeepsKeyOrderAndContent) {
 }
 
 TEST(ProtagonistTest, CopyWithReplacesOnlyGivenFields) {
-  auto hero = Protagonist::fromJson(parseObject(R"({"name": "Ann", "health": {"current": 3, "max": 9}})"));
-  const auto copy = hero.copyWith({.health = hero.health.copyWith({.current = 9}), .portraitAsset = "x.png"});
+  auto hero =
+      Protagonist::fromJson(parseObject(R"({"name": "Ann", "health": {"current": 3, "max": 9}})"));
+  const auto copy =
+      hero.copyWith({.health = hero.health.copyWith({.current = 9}), .portraitAsset = "x.png"});
   EXPECT_EQ(copy.name, "Ann");
   EXPECT_EQ(copy.health, (Health{9, 9}));
   EXPECT_EQ(copy.portraitAsset, "x.png");
@@ -77,14 +80,10 @@ TEST(ProtagonistTest, EffectivePortraitPath) {
     const char* expected;
   };
   const Case cases[] = {
-      {"", "assets/characters/character.jpg"},
-      {"character.jpg", "assets/characters/character.jpg"},
-      {"a.png", "assets/characters/a.png"},
-      {"assets/x/y.png", "assets/x/y.png"},
-      {"https://h/p.png", "https://h/p.png"},
-      {"/home/u/p.png", "/home/u/p.png"},
-      {"C:\\pics\\p.png", "C:\\pics\\p.png"},
-      {"C:/pics/p.png", "C:/pics/p.png"},
+      {"", "assets/characters/character.jpg"}, {"character.jpg", "assets/characters/character.jpg"},
+      {"a.png", "assets/characters/a.png"},    {"assets/x/y.png", "assets/x/y.png"},
+      {"https://h/p.png", "https://h/p.png"},  {"/home/u/p.png", "/home/u/p.png"},
+      {"C:\\pics\\p.png", "C:\\pics\\p.png"},  {"C:/pics/p.png", "C:/pics/p.png"},
       {"portraits/p.png", "portraits/p.png"},
   };
   for (const auto& c : cases) {
@@ -96,7 +95,8 @@ TEST(ProtagonistTest, EffectivePortraitPath) {
 
 TEST(AttributesTest, ModifierIsFlooredHalfOfScoreAboveTen) {
   Attributes attributes;
-  const std::pair<std::int64_t, std::int64_t> scores[] = {{9, -1}, {10, 0}, {11, 0}, {12, 1}, {1, -5}, {20, 5}, {0, -5}};
+  const std::pair<std::int64_t, std::int64_t> scores[] = {{9, -1}, {10, 0}, {11, 0}, {12, 1},
+                                                          {1, -5}, {20, 5}, {0, -5}};
   for (auto [score, modifier] : scores) {
     attributes.strength = score;
     EXPECT_EQ(attributes.getModifier("strength"), modifier) << score;
@@ -117,8 +117,8 @@ TEST(AttributesTest, ModifierIsFlooredHalfOfScoreAboveTen) {
 }
 
 TEST(SkillsTest, ExtraSkillsKeepWholeNumbersAndMatchExactly) {
-  const auto skills =
-      Skills::fromJson(parseObject(R"({"stealth": 2, "arcana": 3, "lore": "x", "fudge": 1.5, "old_lore": 0})"));
+  const auto skills = Skills::fromJson(
+      parseObject(R"({"stealth": 2, "arcana": 3, "lore": "x", "fudge": 1.5, "old_lore": 0})"));
   EXPECT_EQ(skills.stealth, 2);
   EXPECT_EQ(skills.extraSkills.size(), 2u);
   EXPECT_EQ(skills.getBonus("arcana"), 3);
@@ -126,10 +126,12 @@ TEST(SkillsTest, ExtraSkillsKeepWholeNumbersAndMatchExactly) {
   EXPECT_EQ(skills.getBonus("STEALTH"), 2);
   EXPECT_EQ(skills.getBonus("lore"), 0);
   const auto map = skills.toMap();
-  const std::vector<std::pair<std::string, std::int64_t>> expected = {{"Stealth", 2}, {"Arcana", 3}, {"Old Lore", 0}};
+  const std::vector<std::pair<std::string, std::int64_t>> expected = {
+      {"Stealth", 2}, {"Arcana", 3}, {"Old Lore", 0}};
   EXPECT_EQ(map, expected);
-  EXPECT_EQ(json::serialize(skills.toJson()),
-            R"({"sleight_of_hand":0,"stealth":2,"perception":0,"athletics":0,"arcana":3,"old_lore":0})");
+  EXPECT_EQ(
+      json::serialize(skills.toJson()),
+      R"({"sleight_of_hand":0,"stealth":2,"perception":0,"athletics":0,"arcana":3,"old_lore":0})");
 }
 
 TEST(InventoryItemTest, NameAndQuantityRules) {
@@ -156,12 +158,13 @@ TEST(InventoryItemTest, NameAndQuantityRules) {
 }
 
 TEST(InventoryItemTest, WriterDropsCategoryWeightAndValue) {
-  const auto item = InventoryItem::fromJson(
-      parseObject(R"({"id": "sword", "name": "Sword", "category": "weapon", "weight": 3.5, "value": 20, "qty": 1})"));
+  const auto item = InventoryItem::fromJson(parseObject(
+      R"({"id": "sword", "name": "Sword", "category": "weapon", "weight": 3.5, "value": 20, "qty": 1})"));
   EXPECT_EQ(item.category, "weapon");
   EXPECT_DOUBLE_EQ(item.weight, 3.5);
   const auto written = item.toJson();
-  EXPECT_EQ(json::serialize(written), R"({"id":"sword","name":"Sword","qty":1,"description":"","asset":""})");
+  EXPECT_EQ(json::serialize(written),
+            R"({"id":"sword","name":"Sword","qty":1,"description":"","asset":""})");
   const auto back = InventoryItem::fromJson(written);
   EXPECT_EQ(back.category, "quest");
   EXPECT_DOUBLE_EQ(back.weight, 1.0);
@@ -170,34 +173,38 @@ TEST(InventoryItemTest, WriterDropsCategoryWeightAndValue) {
 }
 
 TEST(ProgressRecordTest, OptionalKeysAndCamelCaseFallbacks) {
-  const auto record = CampaignProgressRecord::fromJson(
-      parseObject(R"({"lastLocationName": "Crypt", "last_scene_asset": null, "lastSceneAsset": "c.jpg"})"));
+  const auto record = CampaignProgressRecord::fromJson(parseObject(
+      R"({"lastLocationName": "Crypt", "last_scene_asset": null, "lastSceneAsset": "c.jpg"})"));
   EXPECT_EQ(record.lastLocationName, "Crypt");
   EXPECT_EQ(record.lastSceneAsset, "c.jpg");
   EXPECT_EQ(record.currencySymbol, kDefaultCurrencySymbol);
-  EXPECT_EQ(json::serialize(CampaignProgressRecord{}.toJson()),
-            "{\"current_chapter\":\"\",\"current_node_id\":\"\",\"visited_node_ids\":[],\"wealth\":0,"
-            "\"currency_symbol\":\"\xF0\x9F\xAA\x99\",\"current_hp\":0,\"moves\":0,\"score\":0,\"inventory\":[],"
-            "\"flags\":{},\"is_completed\":false}");
+  EXPECT_EQ(
+      json::serialize(CampaignProgressRecord{}.toJson()),
+      "{\"current_chapter\":\"\",\"current_node_id\":\"\",\"visited_node_ids\":[],\"wealth\":0,"
+      "\"currency_symbol\":\"\xF0\x9F\xAA\x99\",\"current_hp\":0,\"moves\":0,\"score\":0,"
+      "\"inventory\":[],"
+      "\"flags\":{},\"is_completed\":false}");
 }
 
 TEST(CompletionRecordTest, SnakeCaseWinsAndMissingTimeIsNow) {
-  const auto camel = CampaignCompletionRecord::fromJson(
-      parseObject(R"({"campaignId": "c", "completedAt": "2026-01-01T00:00:00.000", "finalLocationName": "Gate"})"));
-  const auto snake = CampaignCompletionRecord::fromJson(
-      parseObject(R"({"campaign_id": "c", "completed_at": "2026-01-01T00:00:00.000", "final_location_name": "Gate"})"));
+  const auto camel = CampaignCompletionRecord::fromJson(parseObject(
+      R"({"campaignId": "c", "completedAt": "2026-01-01T00:00:00.000", "finalLocationName": "Gate"})"));
+  const auto snake = CampaignCompletionRecord::fromJson(parseObject(
+      R"({"campaign_id": "c", "completed_at": "2026-01-01T00:00:00.000", "final_location_name": "Gate"})"));
   EXPECT_EQ(camel, snake);
-  const auto both = CampaignCompletionRecord::fromJson(parseObject(R"({"campaign_id": "snake", "campaignId": "camel"})"),
-                                                       [] { return std::string("NOW"); });
+  const auto both = CampaignCompletionRecord::fromJson(
+      parseObject(R"({"campaign_id": "snake", "campaignId": "camel"})"),
+      [] { return std::string("NOW"); });
   EXPECT_EQ(both.campaignId, "snake");
   EXPECT_EQ(both.completedAt, "NOW");
-  EXPECT_THROW(CampaignCompletionRecord::fromJson(parseObject(R"({"campaign_id": null, "campaignId": 4})")),
-               JsonTypeError);
+  EXPECT_THROW(
+      CampaignCompletionRecord::fromJson(parseObject(R"({"campaign_id": null, "campaignId": 4})")),
+      JsonTypeError);
 }
 
 TEST(PlayerStateTest, FlagsAreTrueOnlyForJsonTrueAndProtagonistIsRequired) {
-  const auto state = PlayerState::fromJson(
-      parseObject(R"({"protagonist": {}, "wealth": 4, "flags": {"a": true, "b": 1, "c": "true", "d": false}})"));
+  const auto state = PlayerState::fromJson(parseObject(
+      R"({"protagonist": {}, "wealth": 4, "flags": {"a": true, "b": 1, "c": "true", "d": false}})"));
   EXPECT_TRUE(*state.flags.find("a"));
   EXPECT_FALSE(*state.flags.find("b"));
   EXPECT_FALSE(*state.flags.find("c"));

@@ -9,20 +9,25 @@ namespace {
 
 using test::parseObject;
 
-Choice choiceFrom(std::string_view json) { return Choice::fromJson(parseObject(json)); }
+Choice choiceFrom(std::string_view json) {
+  return Choice::fromJson(parseObject(json));
+}
 
 TEST(ChoicePresentationTest, CheckCaptionNamesAttributeSkillAndDifficulty) {
-  EXPECT_EQ(checkCaption(choiceFrom(R"j({"type": "roll", "roll_details": {"attribute": "dex", "skill": "Stealth", "dc": 12}})j")),
-            "Check: DEX (Stealth) (DC 12)");
-  EXPECT_EQ(checkCaption(choiceFrom(R"j({"type": "roll", "roll_details": {}})j")), "Check: DEXTERITY (DC 10)");
+  EXPECT_EQ(
+      checkCaption(choiceFrom(
+          R"j({"type": "roll", "roll_details": {"attribute": "dex", "skill": "Stealth", "dc": 12}})j")),
+      "Check: DEX (Stealth) (DC 12)");
+  EXPECT_EQ(checkCaption(choiceFrom(R"j({"type": "roll", "roll_details": {}})j")),
+            "Check: DEXTERITY (DC 10)");
   EXPECT_EQ(checkCaption(choiceFrom(R"j({"type": "roll"})j")), "");
   EXPECT_EQ(checkCaption(choiceFrom(R"j({"type": "navigate", "roll_details": {}})j")), "");
 }
 
 TEST(ChoicePresentationTest, LockReasonIsDerivedFromTheConditions) {
   GameState state;
-  auto story = std::make_shared<StoryCampaign>(
-      StoryCampaign::fromJson(parseObject(R"j({"milestones": {"met_keeper": {"title": "Meet the Keeper"}}})j")));
+  auto story = std::make_shared<StoryCampaign>(StoryCampaign::fromJson(
+      parseObject(R"j({"milestones": {"met_keeper": {"title": "Meet the Keeper"}}})j")));
   state.story = story;
   auto player = std::make_shared<PlayerState>();
   player->inventory.push_back(InventoryItem{.id = "brass_key", .name = "Old Brass Key"});
@@ -37,22 +42,28 @@ TEST(ChoicePresentationTest, LockReasonIsDerivedFromTheConditions) {
       {R"j({"lock_reason": "The door is barred."})j", "The door is barred."},
       {R"j({"lock_reason": "", "conditions": []})j", "Currently unavailable"},
       {R"j({"conditions": ["inventory.items.includes('brass_key')"]})j", "Requires: Old Brass Key"},
-      {R"j({"conditions": ["inventory.items.includes(\"silver_bell\")"]})j", "Requires: silver_bell"},
+      {R"j({"conditions": ["inventory.items.includes(\"silver_bell\")"]})j",
+       "Requires: silver_bell"},
       {R"j({"conditions": ["inventory.items.includes('nameless')"]})j", "Requires: Nameless"},
       {R"j({"conditions": ["flags.met_keeper", "flags.opened_gate"]})j",
        "Requires: Meet the Keeper \u2022 Requires: Opened Gate"},
-      {R"j({"conditions": ["!flags.x", "!flags.y", "always"]})j", "Prerequisite already resolved \u2022 Prerequisites not yet met"},
+      {R"j({"conditions": ["!flags.x", "!flags.y", "always"]})j",
+       "Prerequisite already resolved \u2022 Prerequisites not yet met"},
   };
-  for (const auto& c : cases) EXPECT_EQ(lockReason(choiceFrom(c.choice), state), c.reason) << c.choice;
+  for (const auto& c : cases)
+    EXPECT_EQ(lockReason(choiceFrom(c.choice), state), c.reason) << c.choice;
 
   state.playerState.reset();
-  EXPECT_EQ(lockReason(choiceFrom(R"j({"conditions": ["inventory.items.includes('silver_bell')"]})j"), state),
-            "Requires: Silver Bell");
+  EXPECT_EQ(
+      lockReason(choiceFrom(R"j({"conditions": ["inventory.items.includes('silver_bell')"]})j"),
+                 state),
+      "Requires: Silver Bell");
 }
 
 TEST(ChoicePresentationTest, AvailabilityIsBySameId) {
   GameState state;
-  state.availableChoices = std::make_shared<const std::vector<Choice>>(std::vector<Choice>{choiceFrom(R"j({"id": "go"})j")});
+  state.availableChoices = std::make_shared<const std::vector<Choice>>(
+      std::vector<Choice>{choiceFrom(R"j({"id": "go"})j")});
   EXPECT_TRUE(isAvailableIn(choiceFrom(R"j({"id": "go", "text": "other"})j"), state));
   EXPECT_FALSE(isAvailableIn(choiceFrom(R"j({"id": "stay"})j"), state));
 }

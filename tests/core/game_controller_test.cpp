@@ -18,7 +18,8 @@ class GameControllerTest : public ::testing::Test {
   GameControllerTest() {
     // The fixture campaign (two chapters) installed as a downloaded campaign.
     std::filesystem::create_directories(documents / "Tavrune/campaigns");
-    std::filesystem::copy(test::dataDir() / "campaigns/crypt", documents / "Tavrune/campaigns/crypt",
+    std::filesystem::copy(test::dataDir() / "campaigns/crypt",
+                          documents / "Tavrune/campaigns/crypt",
                           std::filesystem::copy_options::recursive);
     environment.documentsDir = documents.path();
     environment.assets = std::make_shared<AssetBundle>(bundle.path());
@@ -30,7 +31,8 @@ class GameControllerTest : public ::testing::Test {
 
   CampaignManifest campaign() const {
     const auto folder = documents / "Tavrune/campaigns/crypt";
-    return CampaignManifest::fromJson(parseObject(test::readFile(folder / "campaign.json")), folder.string(), false);
+    return CampaignManifest::fromJson(parseObject(test::readFile(folder / "campaign.json")),
+                                      folder.string(), false);
   }
   Protagonist hero() const { return Protagonist::fromJson(parseObject(kHero)); }
 
@@ -49,7 +51,8 @@ class GameControllerTest : public ::testing::Test {
   }
 
   Protagonist savedHero() const {
-    return Protagonist::fromJson(parseObject(test::readFile(documents / "Tavrune/characters/ann.json")));
+    return Protagonist::fromJson(
+        parseObject(test::readFile(documents / "Tavrune/characters/ann.json")));
   }
   std::string sessionFile() const { return test::readFile(documents / "last_session.json"); }
 
@@ -70,7 +73,8 @@ TEST_F(GameControllerTest, FreshStartSeedsWealthInventoryAndFullHealth) {
   EXPECT_EQ(s.currentNodeId, "gate");
   EXPECT_EQ(s.currentRoomName, "Gate");
   EXPECT_EQ(s.resolvedDescription, "You stand at the gate.");
-  EXPECT_EQ(s.illustrationAsset, (documents / "Tavrune/campaigns/crypt/chapter_01/gate.jpg").string());
+  EXPECT_EQ(s.illustrationAsset,
+            (documents / "Tavrune/campaigns/crypt/chapter_01/gate.jpg").string());
   EXPECT_EQ(s.moves, 0);
   EXPECT_EQ(s.playerState->wealth, 10);
   EXPECT_EQ(s.playerState->protagonist.health.current, 12);
@@ -136,7 +140,8 @@ TEST_F(GameControllerTest, DeathOffersOnlyRestartWhichRestoresTheChapterStart) {
   start();
   controller->makeChoice(choice("trap"));
   EXPECT_EQ(state().playerState->protagonist.health.current, 0);
-  EXPECT_EQ(state().resolvedDescription, "A pit.\n\n**YOU HAVE DIED.** Your health has dropped to 0.");
+  EXPECT_EQ(state().resolvedDescription,
+            "A pit.\n\n**YOU HAVE DIED.** Your health has dropped to 0.");
   ASSERT_EQ(state().availableChoices->size(), 1u);
   ASSERT_EQ(state().allCurrentChoices->size(), 1u);
   const Choice restart = state().availableChoices->front();
@@ -144,7 +149,8 @@ TEST_F(GameControllerTest, DeathOffersOnlyRestartWhichRestoresTheChapterStart) {
   EXPECT_EQ(restart.text, "Restart Chapter");
   EXPECT_EQ(restart.type, "restart");
   // The background picture shows when there is no illustration key at all.
-  EXPECT_EQ(state().illustrationAsset, (documents / "Tavrune/campaigns/crypt/chapter_01/pit.jpg").string());
+  EXPECT_EQ(state().illustrationAsset,
+            (documents / "Tavrune/campaigns/crypt/chapter_01/pit.jpg").string());
 
   controller->makeChoice(restart);
   EXPECT_EQ(state().currentNodeId, "gate");
@@ -176,7 +182,8 @@ TEST_F(GameControllerTest, FailedTurnsLeaveTheGameAsItWasAndSaveNothing) {
     EXPECT_EQ(controller->engine()->visitedNodes().size(), 2u);
     EXPECT_EQ(test::readFile(documents / "Tavrune/characters/ann.json"), savedBefore);
   }
-  EXPECT_NE(controller->lastError()->find("StoryNode nowhere not found inside story campaign."), std::string::npos);
+  EXPECT_NE(controller->lastError()->find("StoryNode nowhere not found inside story campaign."),
+            std::string::npos);
   // The game goes on from the last good node.
   controller->makeChoice(choice("enter"));
   EXPECT_FALSE(controller->lastError().has_value());
@@ -254,7 +261,8 @@ TEST_F(GameControllerTest, ResumeRestoresChapterNodeMovesAndPlayer) {
   EXPECT_EQ(state().moves, 7);
   EXPECT_EQ(state().score, 100);
   EXPECT_EQ(state().playerState->wealth, 3);
-  EXPECT_EQ(state().playerState->protagonist.health.current, 8);  // saved hp 0: the hero's current health
+  EXPECT_EQ(state().playerState->protagonist.health.current,
+            8);  // saved hp 0: the hero's current health
   EXPECT_EQ(state().visitedNodeIds->items(), (std::vector<std::string>{"gate", "pit"}));
   const auto saved = savedHero();
   EXPECT_NE(saved.campaignProgress.find("The Crypt"), nullptr);
@@ -263,7 +271,8 @@ TEST_F(GameControllerTest, ResumeRestoresChapterNodeMovesAndPlayer) {
 
 TEST_F(GameControllerTest, StartFailuresKeepAReadableErrorAndNeverThrow) {
   const auto manifest = campaign();
-  test::writeFile(documents / "Tavrune/campaigns/crypt/chapter_02/story.json", R"({"starting_node": "x", "nodes": {}})");
+  test::writeFile(documents / "Tavrune/campaigns/crypt/chapter_02/story.json",
+                  R"({"starting_node": "x", "nodes": {}})");
   controller->startCampaignWithCharacter(manifest, manifest.chapters[1], hero());
   ASSERT_TRUE(controller->lastError().has_value());
   EXPECT_EQ(*controller->lastError(),
@@ -275,7 +284,8 @@ TEST_F(GameControllerTest, StartFailuresKeepAReadableErrorAndNeverThrow) {
   EXPECT_TRUE(controller->lastError().has_value());
   const auto lines = log->lines();
   ASSERT_FALSE(lines.empty());
-  EXPECT_TRUE(lines.back().starts_with("[GameController] Error in startCampaignWithCharacter: ")) << lines.back();
+  EXPECT_TRUE(lines.back().starts_with("[GameController] Error in startCampaignWithCharacter: "))
+      << lines.back();
 
   std::filesystem::remove(documents / "Tavrune/campaigns/crypt/chapter_02/story.json");
   log->clear();
@@ -284,14 +294,17 @@ TEST_F(GameControllerTest, StartFailuresKeepAReadableErrorAndNeverThrow) {
   for (const auto& line : log->lines()) {
     if (line.starts_with("[GameController]")) controllerLines.push_back(line);
   }
-  EXPECT_EQ(controllerLines, (std::vector<std::string>{"[GameController] Could not find story content for chapter Two"}));
+  EXPECT_EQ(
+      controllerLines,
+      (std::vector<std::string>{"[GameController] Could not find story content for chapter Two"}));
 }
 
 TEST_F(GameControllerTest, AutoResumeFallsBackToFirstCampaignAndCharacter) {
   controller->autoResumeLastSession();  // no session file: nothing happens
   EXPECT_FALSE(state().isInGame);
   test::writeFile(documents / "Tavrune/characters/ann.json", kHero);
-  test::writeFile(documents / "last_session.json", R"({"last_character":"Nobody","last_campaign_id":"gone"})");
+  test::writeFile(documents / "last_session.json",
+                  R"({"last_character":"Nobody","last_campaign_id":"gone"})");
   controller->autoResumeLastSession();
   EXPECT_TRUE(state().isInGame);
   EXPECT_EQ(state().activeCampaign->id, "crypt");
@@ -300,11 +313,13 @@ TEST_F(GameControllerTest, AutoResumeFallsBackToFirstCampaignAndCharacter) {
 }
 
 TEST_F(GameControllerTest, LostSessionAndMissingCampaignsStartNothing) {
-  test::writeFile(documents / "last_session.json", R"({"last_character": 3, "last_campaign_id": "crypt"})");
+  test::writeFile(documents / "last_session.json",
+                  R"({"last_character": 3, "last_campaign_id": "crypt"})");
   controller->autoResumeLastSession();
   EXPECT_FALSE(state().isInGame);
   std::filesystem::remove_all(documents / "Tavrune/campaigns");
-  test::writeFile(documents / "last_session.json", R"({"last_character":"Ann","last_campaign_id":"crypt"})");
+  test::writeFile(documents / "last_session.json",
+                  R"({"last_character":"Ann","last_campaign_id":"crypt"})");
   controller->autoResumeLastSession();
   EXPECT_FALSE(state().isInGame);
 }

@@ -33,7 +33,8 @@ TEST(IntegerTextTest, ReadsWholeSignedDecimalAndHex) {
       {"--3", std::nullopt},
       {"0xg", std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(parseIntegerText(c.text), c.expected) << "text: '" << c.text << "'";
+  for (const auto& c : cases)
+    EXPECT_EQ(parseIntegerText(c.text), c.expected) << "text: '" << c.text << "'";
 }
 
 TEST(TextFormTest, WritesEveryKindAsItsOwnText) {
@@ -68,7 +69,8 @@ TEST(ReadableIdTest, CapitalisesEachPieceAndKeepsEmptyPieces) {
 
 TEST(StrictReaderTest, TellsWholeNumbersFromReals) {
   const auto object = json::parse(R"({"whole": 10, "real": 10.0, "text": "10", "nothing": null,
-                                      "huge": 18446744073709551615})").as_object();
+                                      "huge": 18446744073709551615})")
+                          .as_object();
   EXPECT_EQ(readStrictInteger(object, "whole", 0), 10);
   EXPECT_EQ(readStrictInteger(object, "nothing", 5), 5);
   EXPECT_EQ(readStrictInteger(object, "absent", 6), 6);

@@ -67,6 +67,8 @@ struct NameCase {
   bool safe;
 };
 
+void PrintTo(const NameCase& c, std::ostream* out) { *out << c.name; }
+
 class EntryNameTest : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(EntryNameTest, SafetyOfEntryNames) {

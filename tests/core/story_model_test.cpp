@@ -8,7 +8,9 @@ namespace {
 
 using test::parseObject;
 
-StoryCampaign load(std::string_view text) { return StoryCampaign::fromJson(parseObject(text)); }
+StoryCampaign load(std::string_view text) {
+  return StoryCampaign::fromJson(parseObject(text));
+}
 
 TEST(StoryReaderTest, EmptyDocumentHasNoNodesAndEmptyStart) {
   const auto story = load("{}");
@@ -58,7 +60,8 @@ TEST(StoryReaderTest, NodeAndChoiceDefaultsAndTextForms) {
 }
 
 TEST(StoryReaderTest, RollDetailsDefaultsAndStrictness) {
-  const auto story = load(R"({"nodes": {"a": {"choices": [{"type": "roll", "roll_details": {}}]}}})");
+  const auto story =
+      load(R"({"nodes": {"a": {"choices": [{"type": "roll", "roll_details": {}}]}}})");
   const RollDetails& roll = *story.nodes.find("a")->choices[0].rollDetails;
   EXPECT_EQ(roll.attribute, "dexterity");
   EXPECT_FALSE(roll.skill.has_value());
@@ -103,11 +106,13 @@ TEST(StoryReaderTest, MilestonesAndNpcsFallBackToTheirIds) {
   const auto& milestone = *story.milestones.find("find_key");
   EXPECT_EQ(milestone.title, "find_key");
   EXPECT_EQ(milestone.discoveredFlag, "has_key");
-  EXPECT_EQ(json::serialize(milestone.toJson()),
-            R"({"title":"find_key","description":"","is_required":false,"is_secret":false,"discovered_flag":"has_key"})");
+  EXPECT_EQ(
+      json::serialize(milestone.toJson()),
+      R"({"title":"find_key","description":"","is_required":false,"is_secret":false,"discovered_flag":"has_key"})");
   const auto npc = NpcRecord::fromJson("warden", json::object());
-  EXPECT_EQ(json::serialize(npc.toJson()),
-            R"({"name":"warden","title":"","appearance":"","disposition":"neutral","location_room_id":"","asset":""})");
+  EXPECT_EQ(
+      json::serialize(npc.toJson()),
+      R"({"name":"warden","title":"","appearance":"","disposition":"neutral","location_room_id":"","asset":""})");
 }
 
 TEST(StoryNodeTest, RoomNameRules) {
@@ -122,7 +127,8 @@ TEST(StoryNodeTest, RoomNameRules) {
       {R"({"id": "old_mill__gate", "title": ""})", "Old Mill  Gate"},
       {R"({})", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(StoryNode::fromJson(parseObject(c.node)).roomName(), c.expected) << c.node;
+  for (const auto& c : cases)
+    EXPECT_EQ(StoryNode::fromJson(parseObject(c.node)).roomName(), c.expected) << c.node;
 }
 
 }  // namespace
@@ -132,7 +138,8 @@ namespace tavrune {
 namespace {
 
 TEST(StoryReaderTest, FromTextReadsObjectsEmptiesOtherValuesAndRejectsBrokenText) {
-  EXPECT_EQ(StoryCampaign::fromText(R"({"nodes": {"a": {"text": "A"}}})").nodes.find("a")->text, "A");
+  EXPECT_EQ(StoryCampaign::fromText(R"({"nodes": {"a": {"text": "A"}}})").nodes.find("a")->text,
+            "A");
   EXPECT_TRUE(StoryCampaign::fromText("[1, 2]").nodes.empty());
   EXPECT_TRUE(StoryCampaign::fromText("\"story\"").nodes.empty());
   EXPECT_THROW(StoryCampaign::fromText(R"({"nodes": )"), JsonTypeError);

@@ -12,13 +12,15 @@ class CliTest : public ::testing::Test {
  protected:
   CliTest() {
     std::filesystem::create_directories(documents / "Tavrune/campaigns");
-    std::filesystem::copy(test::dataDir() / "campaigns/crypt", documents / "Tavrune/campaigns/crypt",
+    std::filesystem::copy(test::dataDir() / "campaigns/crypt",
+                          documents / "Tavrune/campaigns/crypt",
                           std::filesystem::copy_options::recursive);
   }
 
   test::ProcessResult cli(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), {"--bundle", bundle.path().string()});
-    return test::runProcess(TAVRUNE_CLI, arguments, {{"TAVRUNE_DOCUMENTS_DIR", documents.path().string()}});
+    return test::runProcess(TAVRUNE_CLI, arguments,
+                            {{"TAVRUNE_DOCUMENTS_DIR", documents.path().string()}});
   }
 
   static json::object lastJson(const test::ProcessResult& result) {
@@ -28,7 +30,8 @@ class CliTest : public ::testing::Test {
   }
 
   Protagonist savedAnn() const {
-    return Protagonist::fromJson(test::parseObject(test::readFile(documents / "Tavrune/characters/ann.json")));
+    return Protagonist::fromJson(
+        test::parseObject(test::readFile(documents / "Tavrune/characters/ann.json")));
   }
 
   test::TempDir documents;
@@ -54,7 +57,8 @@ TEST_F(CliTest, ListsCampaignsAndCharacters) {
 }
 
 TEST_F(CliTest, PlaysThroughTwoChaptersToCompletionAndResumes) {
-  const auto first = cli({"play", "--campaign", "crypt", "--character", " ANN ", "--choose", "enter", "--json"});
+  const auto first =
+      cli({"play", "--campaign", "crypt", "--character", " ANN ", "--choose", "enter", "--json"});
   ASSERT_EQ(first.exitCode, 0) << first.err;
   auto state = lastJson(first);
   EXPECT_EQ(state.at("node"), "hall");
@@ -79,16 +83,17 @@ TEST_F(CliTest, PlaysThroughTwoChaptersToCompletionAndResumes) {
   EXPECT_EQ(progress.currentChapter, "chapter_02");
   ASSERT_EQ(ann.completionLogs.size(), 1u);
   EXPECT_EQ(ann.completionLogs[0].campaignId, "crypt");
-  EXPECT_EQ(test::readFile(documents / "last_session.json"), R"({"last_character":"Ann","last_campaign_id":"crypt"})");
+  EXPECT_EQ(test::readFile(documents / "last_session.json"),
+            R"({"last_character":"Ann","last_campaign_id":"crypt"})");
 }
 
 TEST_F(CliTest, SeededRollsAreReproducible) {
   std::string rolls[2];
   for (auto& roll : rolls) {
     const auto result = test::runProcess(
-        TAVRUNE_CLI,
-        {"--bundle", bundle.path().string(), "--documents", documents.path().string(), "play", "--campaign", "crypt",
-         "--character", "Ann", "--chapter", "one", "--seed", "42", "--choose", "sneak", "--json"});
+        TAVRUNE_CLI, {"--bundle", bundle.path().string(), "--documents", documents.path().string(),
+                      "play", "--campaign", "crypt", "--character", "Ann", "--chapter", "one",
+                      "--seed", "42", "--choose", "sneak", "--json"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const auto state = lastJson(result);
     ASSERT_TRUE(state.at("last_roll").is_object());
@@ -110,10 +115,13 @@ TEST_F(CliTest, ExitCodesTellWhatWentWrong) {
       {{"play", "--campaign", "nope", "--character", "Ann"}, 2, "nope"},
       {{"play", "--campaign", "crypt", "--character", "Zed"}, 2, "Zed"},
       {{"play", "--campaign", "crypt", "--character", "Ann", "--chapter", "nine"}, 2, "nine"},
-      {{"play", "--campaign", "crypt", "--character", "Ann", "--choose", "descend"}, 3,
+      {{"play", "--campaign", "crypt", "--character", "Ann", "--choose", "descend"},
+       3,
        "choice 'descend' is not available at node 'gate'"},
       {{"play", "--campaign", "crypt", "--character", "Ann", "--choose", "#99"}, 3, "#99"},
-      {{"play", "--campaign", "crypt", "--character", "Ann", "--choose", "void", "--choose", "enter", "--json"}, 4,
+      {{"play", "--campaign", "crypt", "--character", "Ann", "--choose", "void", "--choose",
+        "enter", "--json"},
+       4,
        "StoryNode nowhere not found inside story campaign."},
   };
   for (const auto& c : cases) {
@@ -122,8 +130,8 @@ TEST_F(CliTest, ExitCodesTellWhatWentWrong) {
     EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
   }
   // A failed turn still prints the state, with its error, and makes no later choice.
-  const auto failed = cli({"play", "--campaign", "crypt", "--character", "Ann", "--choose", "void", "--choose", "enter",
-                           "--json"});
+  const auto failed = cli({"play", "--campaign", "crypt", "--character", "Ann", "--choose", "void",
+                           "--choose", "enter", "--json"});
   const auto state = lastJson(failed);
   EXPECT_EQ(state.at("node"), "gate");
   EXPECT_TRUE(state.at("error").is_string());
@@ -131,7 +139,8 @@ TEST_F(CliTest, ExitCodesTellWhatWentWrong) {
 }
 
 TEST_F(CliTest, TextOutputShowsRoomChoicesAndLockReasons) {
-  const auto result = cli({"play", "--campaign", "crypt", "--character", "Ann", "--choose", "enter"});
+  const auto result =
+      cli({"play", "--campaign", "crypt", "--character", "Ann", "--choose", "enter"});
   ASSERT_EQ(result.exitCode, 0) << result.err;
   EXPECT_NE(result.out.find("== HALL =="), std::string::npos) << result.out;
   EXPECT_NE(result.out.find("1) Descend"), std::string::npos) << result.out;
@@ -147,12 +156,14 @@ namespace {
 TEST(CliServerTest, ServedCampaignInstallsListsAndPlays) {
   test::TempDir documents;
   test::TempDir bundle;
-  test::BackgroundProcess server(TAVRUNE_CLI, {"serve", (test::dataDir() / "campaigns").string(), "--port", "0"});
+  test::BackgroundProcess server(
+      TAVRUNE_CLI, {"serve", (test::dataDir() / "campaigns").string(), "--port", "0"});
   const std::string portLine = server.readLine();
   ASSERT_TRUE(portLine.starts_with("port ")) << portLine;
   const std::string url = "http://127.0.0.1:" + portLine.substr(5);
   auto cli = [&](std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), {"--bundle", bundle.path().string(), "--documents", documents.path().string()});
+    arguments.insert(arguments.begin(), {"--bundle", bundle.path().string(), "--documents",
+                                         documents.path().string()});
     return test::runProcess(TAVRUNE_CLI, arguments);
   };
 
@@ -173,8 +184,10 @@ TEST(CliServerTest, ServedCampaignInstallsListsAndPlays) {
   EXPECT_EQ(rows[0].as_object().at("current"), true);
 
   const auto listed = cli({"campaigns"});
-  EXPECT_NE(listed.out.find((documents / "Tavrune/campaigns/crypt").string()), std::string::npos) << listed.out;
-  const auto played = cli({"play", "--campaign", "crypt", "--character", "Ann", "--choose", "enter", "--json"});
+  EXPECT_NE(listed.out.find((documents / "Tavrune/campaigns/crypt").string()), std::string::npos)
+      << listed.out;
+  const auto played =
+      cli({"play", "--campaign", "crypt", "--character", "Ann", "--choose", "enter", "--json"});
   ASSERT_EQ(played.exitCode, 0) << played.err;
   EXPECT_NE(played.out.find(R"("node":"hall")"), std::string::npos);
 
@@ -196,11 +209,14 @@ namespace {
 // Interactive play needs a terminal on standard input: script(1) gives it one.
 TEST_F(CliTest, InteractivePlayShowsChecksRollsAndSavesOnLeaving) {
   if (!std::filesystem::exists("/usr/bin/script")) GTEST_SKIP() << "script(1) is not installed";
-  const std::string command = std::string(TAVRUNE_CLI) + " --bundle '" + bundle.path().string() + "' --documents '" +
-                              documents.path().string() + "' play --campaign crypt --character Ann --seed 3";
-  const auto result = test::runProcess("/usr/bin/script", {"-qec", command, "/dev/null"}, {}, "7\n2\nq\n");
+  const std::string command = std::string(TAVRUNE_CLI) + " --bundle '" + bundle.path().string() +
+                              "' --documents '" + documents.path().string() +
+                              "' play --campaign crypt --character Ann --seed 3";
+  const auto result =
+      test::runProcess("/usr/bin/script", {"-qec", command, "/dev/null"}, {}, "7\n2\nq\n");
   ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
-  EXPECT_NE(result.out.find("2) Sneak  [Check: DEX (stealth) (DC 12)]"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("2) Sneak  [Check: DEX (stealth) (DC 12)]"), std::string::npos)
+      << result.out;
   EXPECT_NE(result.out.find("Please enter the number of a choice."), std::string::npos);
   EXPECT_NE(result.out.find("against DC 12: "), std::string::npos) << result.out;
   EXPECT_NE(result.out.find("Progress saved."), std::string::npos);

@@ -24,7 +24,9 @@ struct Route {
 };
 
 // Names the route in test listings.
-void PrintTo(const Route& route, std::ostream* out) { *out << route.fields.at("name"); }
+void PrintTo(const Route& route, std::ostream* out) {
+  *out << route.fields.at("name");
+}
 
 std::vector<Route> readRoutes() {
   std::ifstream in(std::filesystem::path(TAVRUNE_SOURCE_DIR) / "content/PLAYTHROUGH.md");
@@ -58,9 +60,10 @@ class PlaythroughTest : public ::testing::TestWithParam<Route> {
   PlaythroughTest() {
     // The server samples play as downloaded campaigns.
     std::filesystem::create_directories(documents / "Tavrune/campaigns");
-    for (const auto& sample : std::filesystem::directory_iterator(std::filesystem::path(TAVRUNE_SOURCE_DIR) /
-                                                                  "content/server")) {
-      std::filesystem::copy(sample.path(), documents / "Tavrune/campaigns" / sample.path().filename(),
+    for (const auto& sample : std::filesystem::directory_iterator(
+             std::filesystem::path(TAVRUNE_SOURCE_DIR) / "content/server")) {
+      std::filesystem::copy(sample.path(),
+                            documents / "Tavrune/campaigns" / sample.path().filename(),
                             std::filesystem::copy_options::recursive);
     }
   }
@@ -82,7 +85,8 @@ TEST_P(PlaythroughTest, RouteEndsAsWritten) {
   const Route& route = GetParam();
   const std::string campaign = route.fields.at("campaign");
   const std::string character = route.fields.at("character");
-  std::vector<std::string> arguments = {"play", "--campaign", campaign, "--character", character, "--json"};
+  std::vector<std::string> arguments = {"play",        "--campaign", campaign,
+                                        "--character", character,    "--json"};
   for (const auto& choice : route.choices) arguments.insert(arguments.end(), {"--choose", choice});
   const auto played = cli(arguments);
   ASSERT_EQ(played.exitCode, 0) << played.err;
@@ -96,12 +100,15 @@ TEST_P(PlaythroughTest, RouteEndsAsWritten) {
     ASSERT_FALSE(saved.completionLogs.empty());
     EXPECT_EQ(saved.completionLogs.front().campaignId, campaign);
     EXPECT_TRUE(saved.campaignProgress.find(campaign)->isCompleted);
-    EXPECT_GT(player.at("protagonist").as_object().at("health").as_object().at("current").as_int64(), 0);
+    EXPECT_GT(
+        player.at("protagonist").as_object().at("health").as_object().at("current").as_int64(), 0);
   } else if (expect == "next_chapter") {
     EXPECT_NE(state.at("chapter"), "chapter_01");
     EXPECT_EQ(state.at("moves"), 0);
   } else if (expect == "death") {
-    EXPECT_TRUE(state.at("description").as_string().ends_with("\n\n**YOU HAVE DIED.** Your health has dropped to 0."));
+    EXPECT_TRUE(state.at("description")
+                    .as_string()
+                    .ends_with("\n\n**YOU HAVE DIED.** Your health has dropped to 0."));
     ASSERT_EQ(state.at("choices").as_array().size(), 1u);
     EXPECT_EQ(state.at("choices").as_array()[0].as_object().at("id"), "restart_chapter");
 
@@ -112,7 +119,8 @@ TEST_P(PlaythroughTest, RouteEndsAsWritten) {
     EXPECT_EQ(after.at("chapter"), state.at("chapter"));
     EXPECT_EQ(after.at("moves"), 0);
     EXPECT_EQ(after.at("visited").as_array().size(), 1u);
-    const auto& hero = after.at("player").as_object().at("protagonist").as_object().at("health").as_object();
+    const auto& hero =
+        after.at("player").as_object().at("protagonist").as_object().at("health").as_object();
     EXPECT_EQ(hero.at("current"), hero.at("max"));
     EXPECT_TRUE(after.at("player").as_object().at("flags").as_object().empty());
     EXPECT_EQ(after.at("player").as_object().at("wealth"), 15);

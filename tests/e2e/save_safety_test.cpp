@@ -1,12 +1,11 @@
 // Saves must never lose a character: a save killed at any moment, or one that
 // runs out of disk space, leaves the previous files readable.
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -26,14 +25,17 @@ class SaveSafetyTest : public ::testing::Test {
  protected:
   SaveSafetyTest() {
     std::filesystem::create_directories(documents / "Tavrune/campaigns");
-    std::filesystem::copy(test::dataDir() / "campaigns/crypt", documents / "Tavrune/campaigns/crypt",
+    std::filesystem::copy(test::dataDir() / "campaigns/crypt",
+                          documents / "Tavrune/campaigns/crypt",
                           std::filesystem::copy_options::recursive);
   }
 
   // A play with many turns: every turn saves the character and the session.
   std::vector<std::string> longPlay() const {
-    std::vector<std::string> arguments = {"--bundle", bundle.path().string(), "--documents", documents.path().string(),
-                                          "play", "--campaign", "crypt", "--character", "Ann"};
+    std::vector<std::string> arguments = {
+        "--bundle", bundle.path().string(), "--documents", documents.path().string(),
+        "play",     "--campaign",           "crypt",       "--character",
+        "Ann"};
     for (int turn = 0; turn < 5; ++turn) {
       arguments.insert(arguments.end(), {"--choose", "enter", "--choose", "back"});
     }
@@ -42,7 +44,8 @@ class SaveSafetyTest : public ::testing::Test {
 
   // Starts the terminal player with its output thrown away; limits the size of
   // any file it writes when fileSizeLimit is set.
-  pid_t spawn(const std::vector<std::string>& arguments, std::optional<rlim_t> fileSizeLimit = std::nullopt) const {
+  pid_t spawn(const std::vector<std::string>& arguments,
+              std::optional<rlim_t> fileSizeLimit = std::nullopt) const {
     const pid_t child = fork();
     if (child != 0) return child;
     if (fileSizeLimit) {
@@ -94,9 +97,9 @@ TEST_F(SaveSafetyTest, SavesKilledAtRandomMomentsLeaveWholeFiles) {
   for (int run = 0; run < 3; ++run) {
     const auto started = std::chrono::steady_clock::now();
     ASSERT_EQ(waitFor(spawn(longPlay())), 0);
-    playMicros = std::min<long>(
-        playMicros,
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count());
+    playMicros = std::min<long>(playMicros, std::chrono::duration_cast<std::chrono::microseconds>(
+                                                std::chrono::steady_clock::now() - started)
+                                                .count());
   }
 
   const char* configured = std::getenv("TAVRUNE_KILL_ITERATIONS");
@@ -120,8 +123,8 @@ TEST_F(SaveSafetyTest, SavesKilledAtRandomMomentsLeaveWholeFiles) {
   }
   // Many kills must land while the program runs, or the test proves nothing.
   EXPECT_GT(killedMidway, iterations / 4);
-  std::cout << "[ killed ] " << killedMidway << " of " << iterations << " plays killed mid-way (a play takes "
-            << playMicros / 1000 << " ms)\n";
+  std::cout << "[ killed ] " << killedMidway << " of " << iterations
+            << " plays killed mid-way (a play takes " << playMicros / 1000 << " ms)\n";
 }
 
 TEST_F(SaveSafetyTest, FullDiskKeepsThePreviousFilesAndTheGameGoesOn) {
@@ -135,15 +138,18 @@ TEST_F(SaveSafetyTest, FullDiskKeepsThePreviousFilesAndTheGameGoesOn) {
   EXPECT_EQ(test::readFile(sessionFile()), session);
   // No half-written temporary file is left behind to be read as a character.
   for (const auto& entry : std::filesystem::directory_iterator(documents / "Tavrune/characters")) {
-    EXPECT_FALSE(entry.path().filename().string().find(".tmp") != std::string::npos) << entry.path();
+    EXPECT_FALSE(entry.path().filename().string().find(".tmp") != std::string::npos)
+        << entry.path();
   }
 }
 
 TEST_F(SaveSafetyTest, ReadOnlyCharactersFolderKeepsThePreviousFile) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root; the full-disk test covers root";
+  if (geteuid() == 0)
+    GTEST_SKIP() << "permissions do not bind root; the full-disk test covers root";
   ASSERT_EQ(waitFor(spawn(longPlay())), 0);
   const std::string character = test::readFile(characterFile());
-  std::filesystem::permissions(documents / "Tavrune/characters", std::filesystem::perms::owner_write,
+  std::filesystem::permissions(documents / "Tavrune/characters",
+                               std::filesystem::perms::owner_write,
                                std::filesystem::perm_options::remove);
   EXPECT_EQ(waitFor(spawn(longPlay())), 0);
   EXPECT_EQ(test::readFile(characterFile()), character);

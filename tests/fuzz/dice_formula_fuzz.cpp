@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int count = data[0] % 20;
     const int sides = 1 + data[1] % 100;
     const int adjustment = data[2] % 50;
-    const std::string formula = std::to_string(count) + "d" + std::to_string(sides) + "+" + std::to_string(adjustment);
+    const std::string formula =
+        std::to_string(count) + "d" + std::to_string(sides) + "+" + std::to_string(adjustment);
     const std::int64_t value = parseFormula(formula, random);
     if (value < count + adjustment || value > count * sides + adjustment) std::abort();
   }

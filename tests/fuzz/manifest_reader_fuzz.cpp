@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   json::value document = json::parse(text, error);
   if (error || !document.is_object()) return 0;
   try {
-    const auto manifest = CampaignManifest::fromJson(document.get_object(), "/nonexistent/campaign", false);
+    const auto manifest =
+        CampaignManifest::fromJson(document.get_object(), "/nonexistent/campaign", false);
     (void)manifest.resolvedCoverPath();
     (void)manifest.installedChapters();
     (void)json::serialize(manifest.toJson());

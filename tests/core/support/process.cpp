@@ -6,15 +6,17 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <utility>
 #include <stdexcept>
+#include <utility>
 
 #include "support/test_support.h"
 
 namespace tavrune::test {
 
-ProcessResult runProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                         const std::map<std::string, std::string>& environment, const std::string& input) {
+ProcessResult runProcess(const std::filesystem::path& program,
+                         const std::vector<std::string>& arguments,
+                         const std::map<std::string, std::string>& environment,
+                         const std::string& input) {
   TempDir scratch;
   const auto inPath = scratch / "stdin";
   const auto outPath = scratch / "stdout";
@@ -54,7 +56,8 @@ ProcessResult runProcess(const std::filesystem::path& program, const std::vector
 
 namespace tavrune::test {
 
-BackgroundProcess::BackgroundProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments) {
+BackgroundProcess::BackgroundProcess(const std::filesystem::path& program,
+                                     const std::vector<std::string>& arguments) {
   int pipeEnds[2];
   if (pipe(pipeEnds) != 0) throw std::runtime_error("pipe failed");
   pid_ = fork();

@@ -15,8 +15,10 @@ struct ProcessResult {
 
 // Runs a program with arguments (no shell), with extra environment variables
 // and the given text on standard input; waits for it and captures its output.
-ProcessResult runProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                         const std::map<std::string, std::string>& environment = {}, const std::string& input = "");
+ProcessResult runProcess(const std::filesystem::path& program,
+                         const std::vector<std::string>& arguments,
+                         const std::map<std::string, std::string>& environment = {},
+                         const std::string& input = "");
 
 }  // namespace tavrune::test
 
@@ -26,7 +28,8 @@ namespace tavrune::test {
 // line by line; stopped with SIGTERM (then waited for) when destroyed.
 class BackgroundProcess {
  public:
-  BackgroundProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments);
+  BackgroundProcess(const std::filesystem::path& program,
+                    const std::vector<std::string>& arguments);
   ~BackgroundProcess();
   BackgroundProcess(const BackgroundProcess&) = delete;
   BackgroundProcess& operator=(const BackgroundProcess&) = delete;

@@ -47,8 +47,12 @@ std::string readFile(const std::filesystem::path& file) {
   return text.str();
 }
 
-boost::json::object parseObject(std::string_view text) { return boost::json::parse(text).as_object(); }
+boost::json::object parseObject(std::string_view text) {
+  return boost::json::parse(text).as_object();
+}
 
-std::filesystem::path dataDir() { return TAVRUNE_TEST_DATA; }
+std::filesystem::path dataDir() {
+  return TAVRUNE_TEST_DATA;
+}
 
 }  // namespace tavrune::test

@@ -1,10 +1,9 @@
 #pragma once
 
+#include <boost/json.hpp>
 #include <filesystem>
 #include <string>
 #include <string_view>
-
-#include <boost/json.hpp>
 
 namespace tavrune::test {
 
