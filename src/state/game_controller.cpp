@@ -113,7 +113,7 @@ void GameController::syncState(std::optional<RollOutcome> outcome) {
        .visitedNodeIds = std::make_shared<const OrderedSet>(engine_->visitedNodes())}));
 }
 
-std::optional<RollOutcome> GameController::makeChoice(const Choice& choice) {
+std::optional<RollOutcome> GameController::makeChoice(Choice choice) {
   if (!engine_) return std::nullopt;
   lastError_.reset();
   if (choice.id == "restart_chapter" || choice.type == "restart") {

@@ -41,8 +41,10 @@ class GameController {
 
   // Plays one choice: a restart, a chapter advance, a move or a dice check.
   // Returns the outcome of a dice check. A turn that fails leaves the game
-  // exactly as it was before the choice and sets lastError.
-  std::optional<RollOutcome> makeChoice(const Choice& choice);
+  // exactly as it was before the choice and sets lastError. The choice is
+  // taken by value: callers often pass one that lives in the published state,
+  // which the turn replaces.
+  std::optional<RollOutcome> makeChoice(Choice choice);
   // Restarts the chapter with full health, the starting wealth and inventory, no flags.
   void resetGame();
   // Starts the chapter, or resumes the character's saved progress in the campaign.
