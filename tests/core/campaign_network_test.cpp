@@ -15,17 +15,8 @@ namespace tavrune {
 namespace {
 
 namespace fs = std::filesystem;
+using test::filesBelow;
 using test::makeZip;
-
-std::vector<std::string> filesBelow(const fs::path& folder) {
-  std::vector<std::string> files;
-  if (!fs::exists(folder)) return files;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    files.push_back(entry.path().lexically_relative(folder).generic_string());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
 
 std::string zipText(const test::ZipEntries& entries) {
   return test::asText(makeZip(entries));

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tavrune::test {
 
@@ -26,6 +27,10 @@ class TempDir {
 // Writes text to a file, creating missing parent folders.
 void writeFile(const std::filesystem::path& file, std::string_view text);
 std::string readFile(const std::filesystem::path& file);
+
+// Every file and folder below a folder (folders end in "/"), relative to it
+// and sorted; empty when the folder does not exist.
+std::vector<std::string> filesBelow(const std::filesystem::path& folder);
 
 // Parses a JSON text that a test knows to be an object.
 boost::json::object parseObject(std::string_view text);
