@@ -113,6 +113,7 @@ void GameController::syncState(std::optional<RollOutcome> outcome) {
        .visitedNodeIds = std::make_shared<const OrderedSet>(engine_->visitedNodes())}));
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the copy outlives the state it came from.
 std::optional<RollOutcome> GameController::makeChoice(Choice choice) {
   if (!engine_) return std::nullopt;
   lastError_.reset();
