@@ -10,6 +10,7 @@
 #include "services/campaign_storage_service.h"
 #include "services/character_storage_service.h"
 #include "services/name_keys.h"
+#include "state/author_text.h"
 #include "state/choice_presentation.h"
 #include "state/game_controller.h"
 
@@ -80,9 +81,7 @@ void printRoll(const Choice& choice, const RollOutcome& roll) {
 void printNode(const GameController& controller) {
   const GameState& state = controller.state();
   const PlayerState* player = state.playerState.get();
-  std::cout << "\n== "
-            << (state.currentRoomName.empty() ? "LOCATION" : toUpperAscii(state.currentRoomName))
-            << " ==";
+  std::cout << "\n== " << locationTitle(state) << " ==";
   if (player != nullptr) {
     std::cout << "   HP " << player->protagonist.health.current << "/"
               << player->protagonist.health.max << "  "
@@ -91,18 +90,16 @@ void printNode(const GameController& controller) {
               << " " << player->wealth;
   }
   std::cout << "   moves " << state.moves << "  score " << state.score << "\n\n";
-  std::cout << state.resolvedDescription << "\n\n";
+  std::cout << authorTextToPlain(situationText(state)) << "\n\n";
   int number = 0;
-  for (const auto& choice : *state.allCurrentChoices) {
+  for (const ChoiceCard& card : choiceCards(state)) {
     ++number;
-    const bool available = isAvailableIn(choice, state);
     std::cout << "  "
-              << (available ? std::to_string(number)
-                            : std::string(std::to_string(number).size(), ' '))
-              << ") " << choice.text;
-    if (const std::string caption = checkCaption(choice); !caption.empty())
-      std::cout << "  [" << caption << "]";
-    if (!available) std::cout << "  (locked: " << lockReason(choice, state) << ")";
+              << (card.available ? std::to_string(number)
+                                 : std::string(std::to_string(number).size(), ' '))
+              << ") " << card.text;
+    if (!card.caption.empty()) std::cout << "  [" << card.caption << "]";
+    if (!card.available) std::cout << "  (locked: " << card.lockLine << ")";
     std::cout << "\n";
   }
   if (controller.lastError()) std::cout << "\n  ! " << *controller.lastError() << "\n";

@@ -67,4 +67,31 @@ bool isAvailableIn(const Choice& choice, const GameState& state) {
                      [&](const Choice& candidate) { return candidate.id == choice.id; });
 }
 
+std::string locationTitle(const GameState& state) {
+  return state.currentRoomName.empty() ? "LOCATION" : toUpperAscii(state.currentRoomName);
+}
+
+std::string situationText(const GameState& state) {
+  if (!state.resolvedDescription.empty()) return state.resolvedDescription;
+  if (!state.story) return "";
+  const StoryNode* node = state.story->nodes.find(state.currentNodeId);
+  return node != nullptr ? node->text : "";
+}
+
+std::vector<ChoiceCard> choiceCards(const GameState& state) {
+  std::vector<ChoiceCard> cards;
+  cards.reserve(state.allCurrentChoices->size());
+  for (const Choice& choice : *state.allCurrentChoices) {
+    ChoiceCard card{.id = choice.id,
+                    .text = choice.text,
+                    .isRoll = choice.type == "roll",
+                    .opensDiceDialog = choice.type == "roll" && choice.rollDetails.has_value(),
+                    .available = isAvailableIn(choice, state),
+                    .caption = checkCaption(choice)};
+    if (!card.available) card.lockLine = lockReason(choice, state);
+    cards.push_back(std::move(card));
+  }
+  return cards;
+}
+
 }  // namespace tavrune

@@ -68,5 +68,54 @@ TEST(ChoicePresentationTest, AvailabilityIsBySameId) {
   EXPECT_FALSE(isAvailableIn(choiceFrom(R"j({"id": "stay"})j"), state));
 }
 
+TEST(ChoicePresentationTest, LocationTitleAndSituationText) {
+  GameState state;
+  EXPECT_EQ(locationTitle(state), "LOCATION");
+  EXPECT_EQ(situationText(state), "");  // no story loaded
+  state.currentRoomName = "Old Mill";
+  EXPECT_EQ(locationTitle(state), "OLD MILL");
+
+  state.story = std::make_shared<StoryCampaign>(StoryCampaign::fromJson(
+      parseObject(R"j({"nodes": {"gate": {"text": "The raw gate text."}}})j")));
+  state.currentNodeId = "gate";
+  EXPECT_EQ(situationText(state), "The raw gate text.");
+  state.resolvedDescription = "Resolved.";
+  EXPECT_EQ(situationText(state), "Resolved.");
+  state.resolvedDescription.clear();
+  state.currentNodeId = "nowhere";
+  EXPECT_EQ(situationText(state), "");
+}
+
+TEST(ChoicePresentationTest, ChoiceCardsFollowNodeOrderAndMarkLockedOnes) {
+  GameState state;
+  const std::vector<Choice> all{
+      choiceFrom(R"j({"id": "sneak", "text": "Sneak past", "type": "roll",
+                      "roll_details": {"attribute": "dexterity", "skill": "stealth", "dc": 10},
+                      "conditions": ["flags.met_guide", "!flags.alarm_raised"]})j"),
+      choiceFrom(R"j({"id": "leap", "text": "Leap", "type": "roll"})j"),
+      choiceFrom(R"j({"id": "walk", "text": "Walk on"})j"),
+  };
+  state.allCurrentChoices = std::make_shared<const std::vector<Choice>>(all);
+  state.availableChoices =
+      std::make_shared<const std::vector<Choice>>(std::vector<Choice>{all[1], all[2]});
+
+  const auto cards = choiceCards(state);
+  ASSERT_EQ(cards.size(), 3u);
+  EXPECT_EQ(cards[0].text, "Sneak past");
+  EXPECT_FALSE(cards[0].available);
+  EXPECT_TRUE(cards[0].isRoll);
+  EXPECT_TRUE(cards[0].opensDiceDialog);
+  EXPECT_EQ(cards[0].caption, "Check: DEXTERITY (stealth) (DC 10)");
+  EXPECT_EQ(cards[0].lockLine, "Requires: Met Guide \u2022 Prerequisite already resolved");
+  // A dice check without roll details: the die, no caption, no dialog.
+  EXPECT_TRUE(cards[1].available);
+  EXPECT_TRUE(cards[1].isRoll);
+  EXPECT_FALSE(cards[1].opensDiceDialog);
+  EXPECT_EQ(cards[1].caption, "");
+  EXPECT_EQ(cards[1].lockLine, "");
+  EXPECT_FALSE(cards[2].isRoll);
+  EXPECT_EQ(cards[2].id, "walk");
+}
+
 }  // namespace
 }  // namespace tavrune

@@ -1,0 +1,22 @@
+#pragma once
+
+// Story text as authors write it: paragraphs separated by blank lines, single
+// line breaks inside a paragraph, **bold** and *italic* emphasis. The window
+// shows it as rich text, the terminal player as plain text without the marks.
+
+#include <string>
+#include <string_view>
+
+namespace tavrune {
+
+// Rich text for a text view: one <p> per paragraph, <br/> for a line break
+// inside one, <b> and <i> for emphasis. Everything the author wrote is
+// escaped first, so a story can never inject markup of its own (pictures,
+// links, styles). A mark that is not matched in its paragraph stays an
+// asterisk, as do asterisks that stand between blanks ("5 * 3").
+std::string authorTextToRichText(std::string_view text);
+
+// The same text with the emphasis marks removed and every line break kept.
+std::string authorTextToPlain(std::string_view text);
+
+}  // namespace tavrune
