@@ -42,7 +42,19 @@ std::string shoutedName(std::string_view id) {
   return toUpperAscii(replaceAll(std::string(id), "_", " "));
 }
 
+// A chapter whose story document is missing; its log line is already written.
+class ChapterOpenError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 }  // namespace
+
+const std::string& entryNode(const StoryCampaign& story) {
+  if (story.nodes.contains(story.startingNode)) return story.startingNode;
+  if (story.nodes.empty()) throw StoryStateError("The story has no nodes.");
+  return story.nodes.front().first;
+}
 
 bool isCampaignCompleted(const OrderedMap<bool>& flags) {
   const bool* escaped = flags.find("escaped_vault");
@@ -66,6 +78,7 @@ GameState GameController::build() {
 }
 
 void GameController::publish(GameState next) {
+  ++publications_;
   state_ = std::move(next);
   if (listener_) listener_(state_);
 }
@@ -113,19 +126,86 @@ void GameController::syncState(std::optional<RollOutcome> outcome) {
        .visitedNodeIds = std::make_shared<const OrderedSet>(engine_->visitedNodes())}));
 }
 
+GameController::Snapshot GameController::snapshot() const {
+  Snapshot before;
+  if (engine_) {
+    before.enginePlayer = *engine_->playerState();
+    before.engineNode = engine_->currentNodeId();
+    before.engineVisited = engine_->visitedNodes();
+  }
+  before.story = currentStory_;
+  before.state = state_;
+  before.moveCounter = moveCounter_;
+  before.completionCarried = completionCarried_;
+  before.publications = publications_;
+  return before;
+}
+
+void GameController::replaceEngine(Snapshot& before, std::unique_ptr<UltimateGameEngine> engine) {
+  if (!before.engineReplaced) {
+    before.engineReplaced = true;
+    before.engine = std::exchange(engine_, std::move(engine));
+  } else {
+    engine_ = std::move(engine);
+  }
+}
+
+void GameController::restore(Snapshot before) {
+  if (before.engineReplaced) engine_ = std::move(before.engine);
+  currentStory_ = std::move(before.story);
+  if (engine_) {
+    *engine_->playerState() = std::move(before.enginePlayer);
+    engine_->setCurrentNodeId(std::move(before.engineNode));
+    engine_->setVisitedNodes(std::move(before.engineVisited));
+  }
+  moveCounter_ = before.moveCounter;
+  completionCarried_ = before.completionCarried;
+  // Only a state that screens saw change is published again.
+  if (publications_ != before.publications) {
+    publish(std::move(before.state));
+  } else {
+    state_ = std::move(before.state);
+  }
+}
+
+void GameController::fail(std::string_view what, std::string_view logPrefix,
+                          const std::exception& error) {
+  lastError_ = std::string(what) + ": " + error.what();
+  if (dynamic_cast<const ChapterOpenError*>(&error) != nullptr) return;
+  environment_.debug("[GameController] " + std::string(logPrefix) + ": " + error.what());
+}
+
+void GameController::saveOrReport() {
+  try {
+    autoSaveProgress();
+  } catch (const std::exception& error) {
+    fail("Progress could not be saved", "Save failed", error);
+  }
+}
+
 // NOLINTNEXTLINE(performance-unnecessary-value-param): the copy outlives the state it came from.
-std::optional<RollOutcome> GameController::makeChoice(Choice choice) {
+std::optional<RollOutcome> GameController::makeChoice(Choice choice) noexcept {
   if (!engine_) return std::nullopt;
   lastError_.reset();
-  if (choice.id == "restart_chapter" || choice.type == "restart") {
-    resetGame();
-    return std::nullopt;
+  try {
+    if (choice.id == "restart_chapter" || choice.type == "restart") {
+      restartChapter();
+      return std::nullopt;
+    }
+    if ((choice.type == "next_chapter" || choice.type == "advance_chapter") &&
+        advanceChapter(choice)) {
+      return std::nullopt;
+    }
+    return move(choice);
+  } catch (const std::exception& error) {
+    // Each kind of turn puts the game back itself; this only keeps anything
+    // unforeseen from leaving the controller.
+    fail("That choice could not be made", "Turn failed", error);
+  } catch (...) {
+    lastError_ = "That choice could not be made.";
+    environment_.debug("[GameController] Turn failed with an unknown error");
   }
-  if ((choice.type == "next_chapter" || choice.type == "advance_chapter") &&
-      advanceChapter(choice)) {
-    return std::nullopt;
-  }
-  return move(choice);
+  return std::nullopt;
 }
 
 bool GameController::advanceChapter(const Choice& choice) {
@@ -139,10 +219,27 @@ bool GameController::advanceChapter(const Choice& choice) {
   const ChapterManifest next = *std::next(current);
   const auto campaign = state_.activeCampaign;
 
-  for (const auto& action : choice.actions) engine_->processAction(action);
-  // The actions changed the engine's working record; publish it so that the
-  // save below records them (after an earlier save the state holds a copy).
-  syncState();
+  // The following chapter is opened before anything changes, so that a
+  // chapter that cannot be played leaves the player where they stand.
+  std::shared_ptr<const StoryCampaign> story;
+  try {
+    story = openChapterStory(*campaign, next);
+  } catch (const std::exception& error) {
+    fail("The next chapter could not be opened", "Error opening the next chapter", error);
+    return true;
+  }
+
+  Snapshot before = snapshot();
+  try {
+    for (const auto& action : choice.actions) engine_->processAction(action);
+    // The actions changed the engine's working record; publish it so that the
+    // save below records them (after an earlier save the state holds a copy).
+    syncState();
+  } catch (const std::exception& error) {
+    restore(std::move(before));
+    fail("That choice could not be made", "Turn failed", error);
+    return true;
+  }
   try {
     autoSaveProgress();
   } catch (const std::exception& error) {
@@ -152,18 +249,16 @@ bool GameController::advanceChapter(const Choice& choice) {
                        error.what());
   }
   // The following chapter starts at its beginning with what the player carries.
-  startChapter(*campaign, next, state_.playerState->protagonist, Advance{*state_.playerState});
+  const PlayerState carried = *state_.playerState;
+  if (!startChapter(*campaign, next, carried.protagonist, Advance{carried}, story)) {
+    restore(std::move(before));
+  }
   return true;
 }
 
 std::optional<RollOutcome> GameController::move(const Choice& choice) {
   // A turn that fails has no effect: keep what it may change so it can be put back.
-  const PlayerState playerBefore = *engine_->playerState();
-  const std::string nodeBefore = engine_->currentNodeId();
-  const OrderedSet visitedBefore = engine_->visitedNodes();
-  const GameState stateBefore = state_;
-  const std::int64_t movesBefore = moveCounter_;
-
+  Snapshot before = snapshot();
   std::optional<RollOutcome> kept;
   try {
     ++moveCounter_;
@@ -177,26 +272,11 @@ std::optional<RollOutcome> GameController::move(const Choice& choice) {
       syncState(kept);
     }
   } catch (const std::exception& error) {
-    *engine_->playerState() = playerBefore;
-    engine_->setCurrentNodeId(nodeBefore);
-    engine_->setVisitedNodes(visitedBefore);
-    moveCounter_ = movesBefore;
-    if (state_.isRolling != stateBefore.isRolling ||
-        state_.lastRollOutcome != stateBefore.lastRollOutcome) {
-      publish(stateBefore);
-    } else {
-      state_ = stateBefore;
-    }
-    lastError_ = std::string("That choice could not be made: ") + error.what();
-    environment_.debug("[GameController] Turn failed: " + std::string(error.what()));
+    restore(std::move(before));
+    fail("That choice could not be made", "Turn failed", error);
     return std::nullopt;
   }
-  try {
-    autoSaveProgress();
-  } catch (const std::exception& error) {
-    lastError_ = std::string("Progress could not be saved: ") + error.what();
-    environment_.debug("[GameController] Save failed: " + std::string(error.what()));
-  }
+  saveOrReport();
   return kept;
 }
 
@@ -232,28 +312,65 @@ std::vector<InventoryItem> GameController::startingInventory(const CampaignManif
   return inventory;
 }
 
-void GameController::resetGame() {
+void GameController::resetGame() noexcept {
+  lastError_.reset();
+  try {
+    restartChapter();
+  } catch (const std::exception& error) {
+    fail("The chapter could not be restarted", "Restart failed", error);
+  } catch (...) {
+    lastError_ = "The chapter could not be restarted.";
+    environment_.debug("[GameController] Restart failed with an unknown error");
+  }
+}
+
+void GameController::restartChapter() {
   if (!state_.activeCampaign || !state_.playerState || !currentStory_) return;
   const CampaignManifest& campaign = *state_.activeCampaign;
   const Protagonist& current = state_.playerState->protagonist;
 
-  const std::int64_t health = current.health.max < 1 ? current.health.current : current.health.max;
-  Protagonist protagonist =
-      current.copyWith({.health = current.health.copyWith({.current = health}),
-                        .energy = current.energy.copyWith()});
+  Snapshot before = snapshot();
+  try {
+    const std::int64_t health =
+        current.health.max < 1 ? current.health.current : current.health.max;
+    Protagonist protagonist =
+        current.copyWith({.health = current.health.copyWith({.current = health}),
+                          .energy = current.energy.copyWith()});
 
-  auto player = std::make_shared<PlayerState>();
-  player->protagonist = std::move(protagonist);
-  player->wealth = campaign.startingWealth;
-  player->inventory = startingInventory(campaign, player->protagonist, false);
+    auto player = std::make_shared<PlayerState>();
+    player->protagonist = std::move(protagonist);
+    player->wealth = campaign.startingWealth;
+    player->inventory = startingInventory(campaign, player->protagonist, false);
 
-  moveCounter_ = 0;
-  // The engine works on its own deep copy of the new player state.
-  auto working = std::make_shared<PlayerState>(PlayerState::fromJson(player->toJson()));
-  engine_ = std::make_unique<UltimateGameEngine>(working, currentStory_, environment_.random);
-  publish(state_.copyWith({.playerState = player, .moves = 0, .score = 0}));
-  syncState();
-  autoSaveProgress();
+    // The chapter begins at its starting node, or at its first node when a
+    // campaign update removed the starting node.
+    const std::string& entry = entryNode(*currentStory_);
+    if (entry != currentStory_->startingNode) {
+      environment_.debug("[GameController] Starting node " + currentStory_->startingNode +
+                         " is not in the story; restarting at " + entry);
+    }
+
+    // The engine works on its own deep copy of the new player state.
+    auto working = std::make_shared<PlayerState>(PlayerState::fromJson(player->toJson()));
+    auto engine =
+        std::make_unique<UltimateGameEngine>(working, currentStory_, environment_.random);
+    engine->setCurrentNodeId(entry);
+    OrderedSet visited;
+    visited.insert(entry);
+    engine->setVisitedNodes(std::move(visited));
+
+    replaceEngine(before, std::move(engine));
+    moveCounter_ = 0;
+    completionCarried_ = false;
+    publish(state_.copyWith({.playerState = player, .moves = 0, .score = 0}));
+    syncState();
+  } catch (const std::exception& error) {
+    restore(std::move(before));
+    fail("The chapter could not be restarted", "Restart failed", error);
+    return;
+  }
+  // A restart that cannot be saved still stands, as a move does.
+  saveOrReport();
 }
 
 void GameController::autoSaveProgress() {
@@ -276,7 +393,9 @@ void GameController::autoSaveProgress() {
   }
   player->inventory = handled;
 
-  const bool completed = isCampaignCompleted(player->flags);
+  // A completion carried into this chapter by an advance was logged when it
+  // happened: the run is logged once, and the chapter stays resumable.
+  const bool completed = isCampaignCompleted(player->flags) && !completionCarried_;
   const CampaignProgressRecord* previous = protagonist.campaignProgress.find(id);
   const bool wasCompleted = previous != nullptr && previous->isCompleted;
 
@@ -352,16 +471,31 @@ std::string GameController::loadStoryText(const CampaignManifest& manifest,
   }
 }
 
+std::shared_ptr<const StoryCampaign> GameController::openChapterStory(
+    const CampaignManifest& manifest, const ChapterManifest& chapter) {
+  const std::string text = loadStoryText(manifest, chapter);
+  if (text.empty()) {
+    environment_.debug("[GameController] Could not find story content for chapter " +
+                       chapter.title);
+    throw ChapterOpenError("its story document is missing.");
+  }
+  auto story = std::make_shared<const StoryCampaign>(StoryCampaign::fromText(text));
+  entryNode(*story);  // a story without nodes has nothing to play
+  return story;
+}
+
 void GameController::startCampaignWithCharacter(const CampaignManifest& manifest,
                                                 const ChapterManifest& chapter,
-                                                const Protagonist& protagonist) {
+                                                const Protagonist& protagonist) noexcept {
   lastError_.reset();
   startChapter(manifest, chapter, protagonist, std::nullopt);
 }
 
-void GameController::startChapter(const CampaignManifest& manifest,
+bool GameController::startChapter(const CampaignManifest& manifest,
                                   const ChapterManifest& requested, const Protagonist& protagonist,
-                                  const std::optional<Advance>& advance) {
+                                  const std::optional<Advance>& advance,
+                                  std::shared_ptr<const StoryCampaign> openedStory) {
+  Snapshot before = snapshot();
   try {
     // 1. The stored character, matched by name in any case.
     const std::string wantedName = toLowerAscii(protagonist.name);
@@ -406,15 +540,10 @@ void GameController::startChapter(const CampaignManifest& manifest,
       }
     }
 
-    // 5-7. The story document.
-    const std::string text = loadStoryText(manifest, chapter);
-    if (text.empty()) {
-      environment_.debug("[GameController] Could not find story content for chapter " +
-                         chapter.title);
-      lastError_ = "This chapter could not be opened: its story document is missing.";
-      return;
-    }
-    auto story = std::make_shared<const StoryCampaign>(StoryCampaign::fromText(text));
+    // 5-7. The story document, with a node to begin at; nothing is stored
+    // or published for a chapter that cannot be played.
+    auto story = openedStory ? std::move(openedStory) : openChapterStory(manifest, chapter);
+    const std::string& entry = entryNode(*story);
 
     // 8. Money, inventory, flags and health.
     std::int64_t wealth = 0;
@@ -437,14 +566,40 @@ void GameController::startChapter(const CampaignManifest& manifest,
       inventory = startingInventory(manifest, protagonist, true);
     }
 
+    // Where play begins: the saved node of a resume when the story still has
+    // it, else the chapter's entry node. A campaign update may have removed
+    // the saved node; the player then goes on from the chapter's beginning.
+    std::string node = entry;
+    OrderedSet visited;
+    if (resuming && !saved->currentNodeId.empty()) {
+      const bool nodeKept = story->nodes.contains(saved->currentNodeId);
+      if (nodeKept) node = saved->currentNodeId;
+      // A resume restores the saved visits; after a lost node only those the
+      // story still has, followed by the node play goes on from.
+      for (const auto& id : saved->visitedNodeIds) {
+        if (nodeKept || story->nodes.contains(id)) visited.insert(id);
+      }
+      if (!nodeKept) {
+        visited.insert(node);
+        environment_.debug("[GameController] Saved node " + saved->currentNodeId +
+                           " is not in chapter " + chapter.title + "; resuming at " + entry);
+      }
+    } else {
+      visited.insert(node);
+      if (entry != story->startingNode) {
+        environment_.debug("[GameController] Starting node " + story->startingNode +
+                           " is not in chapter " + chapter.title + "; starting at " + entry);
+      }
+    }
+
     // 9. The progress record.
     CampaignProgressRecord record;
     if (resuming) {
       record = *saved;
     } else {
       record.currentChapter = chapter.path;
-      record.currentNodeId = story->startingNode;
-      record.visitedNodeIds = {story->startingNode};
+      record.currentNodeId = node;
+      record.visitedNodeIds = {node};
       record.wealth = wealth;
       record.currencySymbol = manifest.currencySymbol;
       record.currentHp = health;
@@ -470,71 +625,72 @@ void GameController::startChapter(const CampaignManifest& manifest,
     player->wealth = wealth;
     player->inventory = std::move(inventory);
     player->flags = std::move(flags);
+    // Completion flags that are true on entering a chapter without having
+    // finished the run (an advance, or a resume after one) were logged already.
+    completionCarried_ = (advance || resuming) && isCampaignCompleted(player->flags);
     currentStory_ = story;
     moveCounter_ = resuming ? record.moves : 0;
-    engine_ = std::make_unique<UltimateGameEngine>(player, story, environment_.random);
-    if (resuming && !record.currentNodeId.empty()) {
-      engine_->setCurrentNodeId(record.currentNodeId);
-      OrderedSet visited;
-      for (const auto& id : record.visitedNodeIds) visited.insert(id);
-      engine_->setVisitedNodes(std::move(visited));
-    }
+    replaceEngine(before, std::make_unique<UltimateGameEngine>(player, story, environment_.random));
+    engine_->setCurrentNodeId(node);
+    engine_->setVisitedNodes(std::move(visited));
 
-    // 14-16. Publish, show the node and save.
+    // 14-15. Publish and show the node.
     publish(state_.copyWith({.activeCampaign = std::make_shared<const CampaignManifest>(manifest),
                              .activeChapter = std::make_shared<const ChapterManifest>(chapter),
                              .playerState = player,
                              .isInGame = true}));
-    try {
-      syncState();
-    } catch (const StoryStateError& error) {
-      // The character is stored and the state names the new campaign, but the
-      // chapter has no such node: keep a readable error for the screen.
-      lastError_ = std::string("This chapter could not be opened: ") + error.what();
-      environment_.debug(std::string("[GameController] Error in startCampaignWithCharacter: ") +
-                         error.what());
-      return;
-    }
-    autoSaveProgress();
+    syncState();
   } catch (const std::exception& error) {
-    lastError_ = std::string("This chapter could not be opened: ") + error.what();
-    environment_.debug(std::string("[GameController] Error in startCampaignWithCharacter: ") +
-                       error.what());
+    // Nothing is left half-started: the screens keep the game (or the
+    // library) they showed. What was written to disk stays.
+    restore(std::move(before));
+    fail("This chapter could not be opened", "Error in startCampaignWithCharacter", error);
+    return false;
   }
+  // 16. A start that cannot be saved still stands.
+  saveOrReport();
+  return true;
 }
 
-void GameController::autoResumeLastSession() {
-  const auto session = characters_.getLastSession();
-  if (!session) return;
-  const auto campaigns = campaigns_.loadAllInstalledCampaigns();
-  if (campaigns.empty()) return;
-  const CampaignManifest* campaign = &campaigns.front();
-  for (const auto& candidate : campaigns) {
-    if (candidate.id == session->lastCampaignId) {
-      campaign = &candidate;
-      break;
-    }
-  }
-  const auto roster = characters_.loadAllCharacters();
-  if (roster.empty() || campaign->chapters.empty()) return;
-  const Protagonist* character = &roster.front();
-  for (const auto& candidate : roster) {
-    if (candidate.name == session->lastCharacter) {
-      character = &candidate;
-      break;
-    }
-  }
-  startCampaignWithCharacter(*campaign, campaign->chapters.front(), *character);
-}
-
-void GameController::exitToMenu() {
+void GameController::autoResumeLastSession() noexcept {
   lastError_.reset();
   try {
-    autoSaveProgress();
+    const auto session = characters_.getLastSession();
+    if (!session) return;
+    const auto campaigns = campaigns_.loadAllInstalledCampaigns();
+    if (campaigns.empty()) return;
+    const CampaignManifest* campaign = &campaigns.front();
+    for (const auto& candidate : campaigns) {
+      if (candidate.id == session->lastCampaignId) {
+        campaign = &candidate;
+        break;
+      }
+    }
+    const auto roster = characters_.loadAllCharacters();
+    if (roster.empty() || campaign->chapters.empty()) return;
+    const Protagonist* character = &roster.front();
+    for (const auto& candidate : roster) {
+      if (candidate.name == session->lastCharacter) {
+        character = &candidate;
+        break;
+      }
+    }
+    startChapter(*campaign, campaign->chapters.front(), *character, std::nullopt);
   } catch (const std::exception& error) {
-    environment_.debug(std::string("[GameController] Save failed: ") + error.what());
+    fail("The last game could not be resumed", "Error resuming the last session", error);
   }
-  publish(state_.copyWith({.isInGame = false}));
+}
+
+void GameController::exitToMenu() noexcept {
+  lastError_.reset();
+  // The game is left even when its progress cannot be saved; the front end
+  // shows lastError.
+  saveOrReport();
+  try {
+    publish(state_.copyWith({.isInGame = false}));
+  } catch (const std::exception& error) {
+    fail("The game could not be left", "Error leaving the game", error);
+  }
 }
 
 }  // namespace tavrune

@@ -35,25 +35,34 @@ class GameController {
   void setListener(Listener listener) { listener_ = std::move(listener); }
 
   // The readable text of the last failure that a front end should show (a
-  // chapter that could not be opened, a turn that could not be made), or none.
-  // Cleared when the next operation starts.
+  // chapter that could not be opened, a turn that could not be made, progress
+  // that could not be saved), or none. Cleared when the next operation starts.
   const std::optional<std::string>& lastError() const { return lastError_; }
+
+  // The operations below never throw: a failure is logged, kept in lastError,
+  // and leaves the game on its last good state.
 
   // Plays one choice: a restart, a chapter advance, a move or a dice check.
   // Returns the outcome of a dice check. A turn that fails leaves the game
-  // exactly as it was before the choice and sets lastError. The choice is
-  // taken by value: callers often pass one that lives in the published state,
-  // which the turn replaces.
-  std::optional<RollOutcome> makeChoice(Choice choice);
-  // Restarts the chapter with full health, the starting wealth and inventory, no flags.
-  void resetGame();
-  // Starts the chapter, or resumes the character's saved progress in the campaign.
+  // exactly as it was before the choice. A turn that succeeds but cannot be
+  // saved stands, and lastError says "Progress could not be saved: ...". The
+  // choice is taken by value: callers often pass one that lives in the
+  // published state, which the turn replaces.
+  std::optional<RollOutcome> makeChoice(Choice choice) noexcept;
+  // Restarts the chapter with full health, the starting wealth and inventory,
+  // no flags, at the chapter's starting node (its first node when the story no
+  // longer has the starting node).
+  void resetGame() noexcept;
+  // Starts the chapter, or resumes the character's saved progress in the
+  // campaign. A saved node that the story no longer has resumes the chapter
+  // at its starting node with the saved player.
   void startCampaignWithCharacter(const CampaignManifest& manifest, const ChapterManifest& chapter,
-                                  const Protagonist& protagonist);
+                                  const Protagonist& protagonist) noexcept;
   // Starts the campaign and character of the last session again.
-  void autoResumeLastSession();
-  // Saves and leaves the game for the library.
-  void exitToMenu();
+  void autoResumeLastSession() noexcept;
+  // Saves and leaves the game for the library; the game is left even when
+  // the save fails.
+  void exitToMenu() noexcept;
 
   const UltimateGameEngine* engine() const { return engine_.get(); }
   std::int64_t moveCounter() const { return moveCounter_; }
@@ -64,12 +73,45 @@ class GameController {
     PlayerState playerState;
   };
 
+  // What a failed operation puts back.
+  struct Snapshot {
+    // The engine an operation replaced (set by the operation), with the story.
+    bool engineReplaced = false;
+    std::unique_ptr<UltimateGameEngine> engine;
+    std::shared_ptr<const StoryCampaign> story;
+    PlayerState enginePlayer;
+    std::string engineNode;
+    OrderedSet engineVisited;
+    GameState state;
+    std::int64_t moveCounter = 0;
+    bool completionCarried = false;
+    std::uint64_t publications = 0;
+  };
+
   void publish(GameState next);
   void syncState(std::optional<RollOutcome> outcome = std::nullopt);
   void autoSaveProgress();
-  void startChapter(const CampaignManifest& manifest, const ChapterManifest& chapter,
-                    const Protagonist& protagonist, const std::optional<Advance>& advance);
+  // Runs autoSaveProgress; a failure is logged and kept in lastError, and the
+  // game goes on.
+  void saveOrReport();
+  // Keeps what an operation may change. The engine's position and player are
+  // copied; an operation that replaces the engine hands the old one to
+  // replaceEngine, which keeps it in the snapshot.
+  Snapshot snapshot() const;
+  void restore(Snapshot before);
+  void replaceEngine(Snapshot& before, std::unique_ptr<UltimateGameEngine> engine);
+  // Logs the failure, keeps "{what}: {error}" in lastError.
+  void fail(std::string_view what, std::string_view logPrefix, const std::exception& error);
+  // Returns false when the start failed (lastError says why).
+  bool startChapter(const CampaignManifest& manifest, const ChapterManifest& chapter,
+                    const Protagonist& protagonist, const std::optional<Advance>& advance,
+                    std::shared_ptr<const StoryCampaign> openedStory = nullptr);
   std::string loadStoryText(const CampaignManifest& manifest, const ChapterManifest& chapter);
+  // The chapter's story, read and checked to have a node to begin at. Throws
+  // ChapterOpenError with a readable reason.
+  std::shared_ptr<const StoryCampaign> openChapterStory(const CampaignManifest& manifest,
+                                                        const ChapterManifest& chapter);
+  void restartChapter();
   std::vector<InventoryItem> startingInventory(const CampaignManifest& manifest,
                                                const Protagonist& protagonist, bool fromCatalogue);
   bool advanceChapter(const Choice& choice);
@@ -84,7 +126,19 @@ class GameController {
   std::shared_ptr<const StoryCampaign> currentStory_;
   std::int64_t moveCounter_ = 0;
   std::optional<std::string> lastError_;
+  // True while the completion flags of the chapter being played were already
+  // true when it was entered by a chapter advance (or resumed after one): that
+  // run's completion is logged already, so it is not logged again.
+  bool completionCarried_ = false;
+  // Counts publications, so that a failed operation knows whether screens saw
+  // a state it must take back.
+  std::uint64_t publications_ = 0;
 };
+
+// The node a chapter begins at: the story's starting node, or its first node
+// when the story has no node of that id. Throws StoryStateError when the
+// story has no nodes at all.
+const std::string& entryNode(const StoryCampaign& story);
 
 // Completion flags: "escaped_vault" or "completed" set to true.
 bool isCampaignCompleted(const OrderedMap<bool>& flags);

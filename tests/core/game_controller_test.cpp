@@ -271,13 +271,15 @@ TEST_F(GameControllerTest, ResumeRestoresChapterNodeMovesAndPlayer) {
 
 TEST_F(GameControllerTest, StartFailuresKeepAReadableErrorAndNeverThrow) {
   const auto manifest = campaign();
+  // A story without nodes has nothing to play: nothing is stored or shown.
   test::writeFile(documents / "Tavrune/campaigns/crypt/chapter_02/story.json",
                   R"({"starting_node": "x", "nodes": {}})");
   controller->startCampaignWithCharacter(manifest, manifest.chapters[1], hero());
   ASSERT_TRUE(controller->lastError().has_value());
-  EXPECT_EQ(*controller->lastError(),
-            "This chapter could not be opened: StoryNode x not found inside story campaign.");
-  EXPECT_TRUE(state().isInGame);
+  EXPECT_EQ(*controller->lastError(), "This chapter could not be opened: The story has no nodes.");
+  EXPECT_FALSE(state().isInGame);
+  EXPECT_EQ(controller->engine(), nullptr);
+  EXPECT_FALSE(std::filesystem::exists(documents / "Tavrune/characters/ann.json"));
 
   test::writeFile(documents / "Tavrune/campaigns/crypt/chapter_02/story.json", "{ nope");
   controller->startCampaignWithCharacter(manifest, manifest.chapters[1], hero());
@@ -322,6 +324,117 @@ TEST_F(GameControllerTest, LostSessionAndMissingCampaignsStartNothing) {
                   R"({"last_character":"Ann","last_campaign_id":"crypt"})");
   controller->autoResumeLastSession();
   EXPECT_FALSE(state().isInGame);
+}
+
+// What breaks before the choice, and what the game shows after it.
+struct FailedChoiceCase {
+  const char* name;
+  std::vector<std::string> before;  // choices made after the start
+  void (*breakIt)(const std::filesystem::path& documents);
+  bool breakBeforeStart;
+  const char* choice;
+  const char* error;  // the start of lastError, or "" for none
+  const char* chapter;
+  const char* node;
+  std::int64_t moves;
+  std::int64_t wealth;
+  const char* then;  // a choice that plays on afterwards
+
+  friend void PrintTo(const FailedChoiceCase& c, std::ostream* out) { *out << c.name; }
+};
+
+void blockItemFolder(const std::filesystem::path& documents) {
+  // The character's item-picture folder is a file: every save that copies an
+  // item picture fails.
+  std::filesystem::remove_all(documents / "Tavrune/characters/ann");
+  test::writeFile(documents / "Tavrune/characters/ann", "not a folder");
+}
+void removeNextChapter(const std::filesystem::path& documents) {
+  std::filesystem::remove(documents / "Tavrune/campaigns/crypt/chapter_02/story.json");
+}
+void emptyNextChapter(const std::filesystem::path& documents) {
+  test::writeFile(documents / "Tavrune/campaigns/crypt/chapter_02/story.json", R"({"nodes": {}})");
+}
+void dropStartingNode(const std::filesystem::path& documents) {
+  const auto file = documents / "Tavrune/campaigns/crypt/chapter_01/story.json";
+  auto story = parseObject(test::readFile(file));
+  story["starting_node"] = "gone";
+  test::writeFile(file, json::serialize(story));
+}
+
+class FailedChoiceTest : public GameControllerTest,
+                         public ::testing::WithParamInterface<FailedChoiceCase> {};
+
+TEST_P(FailedChoiceTest, NeverThrowsAndLeavesAPlayableGame) {
+  const FailedChoiceCase& c = GetParam();
+  if (c.breakBeforeStart) c.breakIt(documents.path());
+  start();
+  for (const auto& id : c.before) controller->makeChoice(choice(id));
+  ASSERT_FALSE(controller->lastError().has_value()) << *controller->lastError();
+  if (!c.breakBeforeStart) c.breakIt(documents.path());
+  const std::string savedBefore = test::readFile(documents / "Tavrune/characters/ann.json");
+
+  Choice chosen;
+  if (std::string_view(c.choice) == "restart_chapter") {
+    chosen.id = "restart_chapter";
+    chosen.type = "restart";
+  } else {
+    chosen = choice(c.choice);
+  }
+  const auto outcome = controller->makeChoice(chosen);
+
+  EXPECT_FALSE(outcome.has_value());
+  if (*c.error == '\0') {
+    EXPECT_FALSE(controller->lastError().has_value()) << *controller->lastError();
+  } else {
+    ASSERT_TRUE(controller->lastError().has_value());
+    EXPECT_TRUE(controller->lastError()->starts_with(c.error)) << *controller->lastError();
+  }
+  EXPECT_TRUE(state().isInGame);
+  EXPECT_EQ(state().activeChapter->id, c.chapter);
+  EXPECT_EQ(state().currentNodeId, c.node);
+  EXPECT_EQ(controller->engine()->currentNodeId(), c.node);
+  EXPECT_EQ(state().moves, c.moves);
+  EXPECT_EQ(state().playerState->wealth, c.wealth);
+  if (*c.error != '\0' && std::string_view(c.chapter) == "one") {
+    // A failed save writes nothing; a chapter that cannot be opened changes nothing.
+    EXPECT_EQ(test::readFile(documents / "Tavrune/characters/ann.json"), savedBefore);
+  }
+  // The game plays on from where it stands.
+  controller->makeChoice(choice(c.then));
+  EXPECT_EQ(state().moves, c.moves + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailedChoiceTest,
+    ::testing::Values(
+        FailedChoiceCase{"RestartWhoseSaveFails", {"enter"}, blockItemFolder, false,
+                         "restart_chapter", "Progress could not be saved: ", "one", "gate", 0, 10, "enter"},
+        FailedChoiceCase{"RestartWithoutItsStartingNodeUsesTheFirstNode", {"enter", "back"},
+                         dropStartingNode, true, "restart_chapter", "", "one", "gate", 0, 10, "enter"},
+        FailedChoiceCase{"MoveWhoseSaveFails", {}, blockItemFolder, false, "enter",
+                         "Progress could not be saved: ", "one", "hall", 1, 10, "back"},
+        FailedChoiceCase{"AdvanceIntoAMissingChapter", {"enter"}, removeNextChapter, false,
+                         "descend",
+                         "The next chapter could not be opened: its story document is missing.",
+                         "one", "hall", 1, 10, "back"},
+        FailedChoiceCase{"AdvanceIntoAChapterWithoutNodes", {"enter"}, emptyNextChapter, false,
+                         "descend", "The next chapter could not be opened: The story has no nodes.",
+                         "one", "hall", 1, 10, "back"},
+        FailedChoiceCase{"AdvanceWhoseSaveFails", {"enter"}, blockItemFolder, false, "descend",
+                         "Progress could not be saved: ", "two", "deep", 0, 15, "escape"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GameControllerTest, LeavingWhenTheSaveFailsStillLeavesAndSaysWhy) {
+  start();
+  controller->makeChoice(choice("enter"));
+  blockItemFolder(documents.path());
+  controller->exitToMenu();
+  EXPECT_FALSE(state().isInGame);
+  ASSERT_TRUE(controller->lastError().has_value());
+  EXPECT_TRUE(controller->lastError()->starts_with("Progress could not be saved: "))
+      << *controller->lastError();
+  EXPECT_EQ(log->lines().back().rfind("[GameController] Save failed: ", 0), 0u) << log->lines().back();
 }
 
 }  // namespace

@@ -138,6 +138,25 @@ TEST_F(CliTest, ExitCodesTellWhatWentWrong) {
   EXPECT_EQ(state.at("moves"), 0);
 }
 
+TEST_F(CliTest, RestartThatCannotBeSavedExitsAsAFailedTurn) {
+  // Ann resumes with nothing to copy, dies, and restarts: the restart brings
+  // back the rope, whose picture cannot be copied into a folder that is a file.
+  test::writeFile(documents / "Tavrune/characters/ann.json", R"({"name": "Ann",
+      "health": {"current": 5, "max": 5}, "campaign_progress": {"crypt": {
+      "current_chapter": "chapter_01", "current_node_id": "gate", "visited_node_ids": ["gate"]}}})");
+  test::writeFile(documents / "Tavrune/characters/ann", "not a folder");
+  const auto result = cli({"play", "--campaign", "crypt", "--character", "Ann", "--choose", "trap",
+                           "--choose", "restart_chapter", "--json"});
+  EXPECT_EQ(result.exitCode, 4) << result.err;
+  EXPECT_NE(result.err.find("tavrune-cli: Progress could not be saved: "), std::string::npos)
+      << result.err;
+  const auto state = lastJson(result);
+  EXPECT_EQ(state.at("node"), "gate");
+  EXPECT_EQ(state.at("moves"), 0);
+  EXPECT_EQ(state.at("player").as_object().at("protagonist").as_object().at("health"),
+            json::parse(R"({"current":5,"max":5})"));
+}
+
 TEST_F(CliTest, TextOutputShowsRoomChoicesAndLockReasons) {
   const auto result =
       cli({"play", "--campaign", "crypt", "--character", "Ann", "--choose", "enter"});
