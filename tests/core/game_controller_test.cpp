@@ -67,6 +67,25 @@ class GameControllerTest : public ::testing::Test {
   std::vector<GameState> published;
 };
 
+void blockItemFolder(const std::filesystem::path& documents) {
+  // The character's item-picture folder is a file: every save that copies an
+  // item picture fails.
+  std::filesystem::remove_all(documents / "Tavrune/characters/ann");
+  test::writeFile(documents / "Tavrune/characters/ann", "not a folder");
+}
+void removeNextChapter(const std::filesystem::path& documents) {
+  std::filesystem::remove(documents / "Tavrune/campaigns/crypt/chapter_02/story.json");
+}
+void emptyNextChapter(const std::filesystem::path& documents) {
+  test::writeFile(documents / "Tavrune/campaigns/crypt/chapter_02/story.json", R"({"nodes": {}})");
+}
+void dropStartingNode(const std::filesystem::path& documents) {
+  const auto file = documents / "Tavrune/campaigns/crypt/chapter_01/story.json";
+  auto story = parseObject(test::readFile(file));
+  story["starting_node"] = "gone";
+  test::writeFile(file, json::serialize(story));
+}
+
 TEST_F(GameControllerTest, FreshStartSeedsWealthInventoryAndFullHealth) {
   start();
   const GameState& s = state();
@@ -269,6 +288,69 @@ TEST_F(GameControllerTest, ResumeRestoresChapterNodeMovesAndPlayer) {
   EXPECT_NE(saved.campaignProgress.find("crypt"), nullptr);
 }
 
+TEST_F(GameControllerTest, ResumeAfterTheSavedNodeWasRemovedStartsTheChapterWithTheSavedPlayer) {
+  // An update removed the saved node "pit"; in the second case the chapter's
+  // starting node too, so play goes on from the first node.
+  for (const bool startingNodeGone : {false, true}) {
+    SCOPED_TRACE(startingNodeGone);
+    auto stored = hero();
+    stored.campaignProgress.insertOrAssign("crypt", CampaignProgressRecord::fromJson(parseObject(R"({
+        "current_chapter": "chapter_01", "current_node_id": "cellar",
+        "visited_node_ids": ["gate", "cellar"], "wealth": 3, "current_hp": 5, "moves": 7,
+        "inventory": [{"id": "gem", "name": "Gem"}], "flags": {"entered": true}})")));
+    test::writeFile(documents / "Tavrune/characters/ann.json", json::serialize(stored.toJson()));
+    if (startingNodeGone) dropStartingNode(documents.path());
+    log->clear();
+
+    const auto manifest = campaign();
+    controller->startCampaignWithCharacter(manifest, manifest.chapters[0], hero());
+    ASSERT_FALSE(controller->lastError().has_value()) << *controller->lastError();
+    EXPECT_TRUE(state().isInGame);
+    EXPECT_EQ(state().currentNodeId, "gate");
+    EXPECT_EQ(state().visitedNodeIds->items(), (std::vector<std::string>{"gate"}));
+    EXPECT_EQ(state().moves, 7);
+    EXPECT_EQ(state().playerState->wealth, 3);
+    EXPECT_EQ(state().playerState->protagonist.health.current, 5);
+    EXPECT_TRUE(*state().playerState->flags.find("entered"));
+    ASSERT_EQ(state().playerState->inventory.size(), 1u);
+    EXPECT_EQ(state().playerState->inventory[0].id, "gem");
+    std::vector<std::string> controllerLines;
+    for (const auto& line : log->lines()) {
+      if (line.starts_with("[GameController]")) controllerLines.push_back(line);
+    }
+    EXPECT_EQ(controllerLines, (std::vector<std::string>{
+                                   "[GameController] Saved node cellar is not in chapter One; "
+                                   "resuming at gate"}));
+    EXPECT_EQ(savedHero().campaignProgress.find("crypt")->currentNodeId, "gate");
+    controller->makeChoice(choice("enter"));
+    EXPECT_EQ(state().currentNodeId, "hall");
+  }
+}
+
+TEST_F(GameControllerTest, CompletionBeforeAnAdvanceIsLoggedOnceAndTheNextChapterResumes) {
+  start();
+  controller->makeChoice(choice("won"));  // "completed" is true in the first chapter
+  controller->makeChoice(choice("descend"));
+  controller->makeChoice(choice("escape"));
+  controller->exitToMenu();
+  EXPECT_EQ(state().playerState->protagonist.completionLogs.size(), 1u);
+  auto saved = savedHero();
+  ASSERT_EQ(saved.completionLogs.size(), 1u);
+  EXPECT_EQ(saved.completionLogs[0].moves, 1);  // logged when it happened, in the first chapter
+  const auto& progress = *saved.campaignProgress.find("crypt");
+  EXPECT_FALSE(progress.isCompleted);
+  EXPECT_EQ(progress.currentChapter, "chapter_02");
+
+  // A later start goes on in the chapter being played, and logs nothing new.
+  GameController again(environment);
+  const auto manifest = campaign();
+  again.startCampaignWithCharacter(manifest, manifest.chapters[0], saved);
+  EXPECT_EQ(again.state().activeChapter->id, "two");
+  EXPECT_EQ(again.state().currentNodeId, "out");
+  again.exitToMenu();
+  EXPECT_EQ(savedHero().completionLogs.size(), 1u);
+}
+
 TEST_F(GameControllerTest, StartFailuresKeepAReadableErrorAndNeverThrow) {
   const auto manifest = campaign();
   // A story without nodes has nothing to play: nothing is stored or shown.
@@ -342,25 +424,6 @@ struct FailedChoiceCase {
 
   friend void PrintTo(const FailedChoiceCase& c, std::ostream* out) { *out << c.name; }
 };
-
-void blockItemFolder(const std::filesystem::path& documents) {
-  // The character's item-picture folder is a file: every save that copies an
-  // item picture fails.
-  std::filesystem::remove_all(documents / "Tavrune/characters/ann");
-  test::writeFile(documents / "Tavrune/characters/ann", "not a folder");
-}
-void removeNextChapter(const std::filesystem::path& documents) {
-  std::filesystem::remove(documents / "Tavrune/campaigns/crypt/chapter_02/story.json");
-}
-void emptyNextChapter(const std::filesystem::path& documents) {
-  test::writeFile(documents / "Tavrune/campaigns/crypt/chapter_02/story.json", R"({"nodes": {}})");
-}
-void dropStartingNode(const std::filesystem::path& documents) {
-  const auto file = documents / "Tavrune/campaigns/crypt/chapter_01/story.json";
-  auto story = parseObject(test::readFile(file));
-  story["starting_node"] = "gone";
-  test::writeFile(file, json::serialize(story));
-}
 
 class FailedChoiceTest : public GameControllerTest,
                          public ::testing::WithParamInterface<FailedChoiceCase> {};
