@@ -28,8 +28,9 @@ Commands:
 
 Campaign server (SERVER is --dev for http://localhost:8005, --server URL, or by
 default TAVRUNE_CAMPAIGN_SERVER or the production address):
-  serve DIR [--port 8005] [--host 127.0.0.1]
+  serve DIR [--port 8005] [--host 127.0.0.1] [--rate BYTES_PER_SECOND]
                                 serve every campaign folder under DIR as a campaign server
+                                (--rate sends packages slowly, to watch download progress)
   catalog [SERVER]              the server's catalogue as JSON, with "installed" and "current"
   install ID [SERVER]           download and install a campaign as the store's "Install" does
   sync [SERVER]                 re-install every installed campaign whose version differs

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cli/cli_support.h"
+#include "cli/progress_line.h"
 #include "services/api_config.h"
 #include "services/campaign_catalog.h"
 #include "services/campaign_storage_service.h"
@@ -35,11 +36,14 @@ int runServe(const Arguments& arguments) {
   OptionReader options(arguments.rest);
   const auto port = options.value("--port");
   const std::string host = options.value("--host").value_or("127.0.0.1");
+  const auto rate = options.value("--rate");
   const auto folders = options.positionals();
   if (folders.size() != 1) throw UsageError("serve needs one folder of campaigns");
   const auto portNumber = parseIntegerText(port.value_or("8005"));
   if (!portNumber || *portNumber < 0 || *portNumber > 65535)
     throw UsageError("--port needs a port number");
+  const auto rateNumber = parseIntegerText(rate.value_or("0"));
+  if (!rateNumber || *rateNumber < 0) throw UsageError("--rate needs a number of bytes per second");
 
   // Termination signals are taken by this thread with sigwait, so they are
   // blocked before the server starts its threads (which inherit the mask).
@@ -51,6 +55,7 @@ int runServe(const Arguments& arguments) {
 
   DevCampaignServer server(folders.front(),
                            [](std::string_view line) { std::cerr << line << std::endl; });
+  server.setPackageRate(static_cast<std::uint64_t>(*rateNumber));
   const int bound = server.start(host, static_cast<int>(*portNumber));
   std::cerr << "Serving " << server.catalog().size() << " campaign(s) from " << folders.front()
             << " at " << server.baseUrl() << " (catalogue: " << server.baseUrl()
@@ -105,7 +110,11 @@ int runInstall(const Arguments& arguments) {
   }
   try {
     const CatalogInstallRequest request = installRequestFor(*entry);
-    campaigns.downloadAndInstallCampaign(config, request.folderName, request.downloadUrl);
+    {
+      auto progress = ProgressLine::forStandardError();
+      campaigns.downloadAndInstallCampaign(config, request.folderName, request.downloadUrl,
+                                           progress.reporter(catalogTitle(*entry)));
+    }
     std::cout << "Installed " << catalogTitle(*entry) << " into " << request.folderName << "\n";
     return kDone;
   } catch (const std::exception& error) {
@@ -125,16 +134,19 @@ int runSync(const Arguments& arguments) {
   const auto installed = campaigns.loadAllInstalledCampaigns();
   json::array reinstalled;
   bool failed = false;
-  autoSyncDivergentCampaigns(catalog, installed,
-                             [&](const std::string& folder, const std::optional<std::string>& url) {
-                               const bool done = campaigns.reinstallCampaign(config, folder, url);
-                               if (done) {
-                                 reinstalled.emplace_back(folder);
-                               } else {
-                                 failed = true;
-                               }
-                               return done;
-                             });
+  auto progress = ProgressLine::forStandardError();
+  autoSyncDivergentCampaigns(
+      catalog, installed, [&](const std::string& folder, const std::optional<std::string>& url) {
+        const bool done =
+            campaigns.reinstallCampaign(config, folder, url, progress.reporter(folder));
+        progress.finish();
+        if (done) {
+          reinstalled.emplace_back(folder);
+        } else {
+          failed = true;
+        }
+        return done;
+      });
   std::cout << json::serialize(json::object{{"reinstalled", std::move(reinstalled)}}) << "\n";
   return failed ? kNotFound : kDone;
 }

@@ -46,13 +46,24 @@ void downloadAndInstallCampaign(const ApiConfig& config, const CampaignsDirProvi
   HttpRequestOptions options;
   options.maxBodyBytes = kMaxPackageDownloadBytes;
   options.onProgress = onProgress;
-  const HttpResponse response = HttpClient().get(resolved, options);
+  HttpResponse response;
+  try {
+    response = HttpClient().get(resolved, options);
+  } catch (const HttpError& error) {
+    if (error.kind() == HttpError::Kind::Cancelled) throw InstallCancelled();
+    throw;
+  }
   if (response.status != 200) {
     throw CampaignInstallError("Failed to download campaign package from " + resolved +
                                " (Status " + std::to_string(response.status) + ")");
   }
 
   const auto entries = decodePackage(std::span<const std::uint8_t>(response.body));
+  // The last moment to stop: nothing has been written yet. The whole package
+  // has arrived, so the total is known now even when the server sent none.
+  if (onProgress && !onProgress(response.body.size(), response.body.size())) {
+    throw InstallCancelled();
+  }
 
   const auto campaignsFolder = campaignsDir ? campaignsDir() : std::nullopt;
   if (!campaignsFolder) {
@@ -67,10 +78,11 @@ std::string defaultDownloadPath(std::string_view slug) {
 
 bool reinstallCampaign(const Environment& environment, const ApiConfig& config,
                        const CampaignsDirProvider& campaignsDir, std::string_view slug,
-                       const std::optional<std::string>& downloadUrl) {
+                       const std::optional<std::string>& downloadUrl,
+                       const HttpProgress& onProgress) {
   try {
     const std::string address = downloadUrl ? *downloadUrl : defaultDownloadPath(slug);
-    downloadAndInstallCampaign(config, campaignsDir, slug, address);
+    downloadAndInstallCampaign(config, campaignsDir, slug, address, onProgress);
     return true;
   } catch (const std::exception& error) {
     environment.debug("[CampaignStorageService] Failed to reinstall campaign " + std::string(slug) +

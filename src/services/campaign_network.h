@@ -31,6 +31,13 @@ class CampaignInstallError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// An installation stopped on request (the progress callback returned false).
+// Nothing of the package has been written.
+class InstallCancelled : public std::runtime_error {
+ public:
+  InstallCancelled() : std::runtime_error("The installation was cancelled.") {}
+};
+
 namespace campaign_server {
 
 // The catalogue request gives up after this long.
@@ -62,7 +69,13 @@ std::vector<json::object> fetchRemoteCatalog(const Environment& environment,
 // unpacks it into campaigns folder + "/" + folderName; an existing folder is
 // not emptied. The folder name must be a single safe name, and the package is
 // decoded and checked whole before anything is written. Throws
-// CampaignInstallError, HttpError or PackageError; onProgress may cancel.
+// CampaignInstallError, HttpError or PackageError.
+//
+// onProgress is called on the calling thread while the package arrives
+// (bytes received, and the total when the server announced a length), and
+// once more after the package is decoded, with received == total, as the
+// last moment to stop. Returning false cancels with InstallCancelled before
+// anything is written; once writing has begun the installation completes.
 void downloadAndInstallCampaign(const ApiConfig& config, const CampaignsDirProvider& campaignsDir,
                                 std::string_view folderName, std::string_view url,
                                 const HttpProgress& onProgress = {});
@@ -75,9 +88,12 @@ std::string defaultDownloadPath(std::string_view slug);
 // the default address. Returns false, after the log line
 // "[CampaignStorageService] Failed to reinstall campaign {slug}: {error}", on
 // any failure. Never throws.
+// onProgress as for downloadAndInstallCampaign; a cancelled re-installation
+// is a failure like any other.
 bool reinstallCampaign(const Environment& environment, const ApiConfig& config,
                        const CampaignsDirProvider& campaignsDir, std::string_view slug,
-                       const std::optional<std::string>& downloadUrl);
+                       const std::optional<std::string>& downloadUrl,
+                       const HttpProgress& onProgress = {});
 
 }  // namespace campaign_server
 

@@ -18,11 +18,11 @@ void CampaignStorageService::downloadAndInstallCampaign(const ApiConfig& config,
       config, [this] { return userCampaignsDir(); }, folderName, url, onProgress);
 }
 
-bool CampaignStorageService::reinstallCampaign(
-    const ApiConfig& config, std::string_view slug,
-    const std::optional<std::string>& downloadUrl) const {
+bool CampaignStorageService::reinstallCampaign(const ApiConfig& config, std::string_view slug,
+                                               const std::optional<std::string>& downloadUrl,
+                                               const HttpProgress& onProgress) const {
   return campaign_server::reinstallCampaign(
-      environment_, config, [this] { return userCampaignsDir(); }, slug, downloadUrl);
+      environment_, config, [this] { return userCampaignsDir(); }, slug, downloadUrl, onProgress);
 }
 
 }  // namespace tavrune

@@ -38,7 +38,8 @@ class CampaignStorageService {
   void downloadAndInstallCampaign(const ApiConfig& config, std::string_view folderName,
                                   std::string_view url, const HttpProgress& onProgress = {}) const;
   bool reinstallCampaign(const ApiConfig& config, std::string_view slug,
-                         const std::optional<std::string>& downloadUrl) const;
+                         const std::optional<std::string>& downloadUrl,
+                         const HttpProgress& onProgress = {}) const;
 
  private:
   // {documents}/Tavrune/campaigns, created with its missing parents; none when

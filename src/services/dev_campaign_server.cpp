@@ -18,6 +18,7 @@
 
 #include "models/campaign.h"
 #include "services/api_config.h"
+#include "services/download_progress.h"
 #include "services/package_builder.h"
 
 namespace tavrune {
@@ -101,17 +102,7 @@ std::string fingerprintOf(const fs::path& folder) {
 }  // namespace
 
 std::string formatPackageSize(std::uint64_t bytes) {
-  static constexpr const char* kUnits[] = {"KB", "MB", "GB"};
-  if (bytes < 1024) return std::to_string(bytes) + " B";
-  double value = static_cast<double>(bytes) / 1024.0;
-  std::size_t unit = 0;
-  while (value >= 1024.0 && unit + 1 < std::size(kUnits)) {
-    value /= 1024.0;
-    ++unit;
-  }
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f %s", value, kUnits[unit]);
-  return text;
+  return formatByteCount(bytes);
 }
 
 struct DevCampaignServer::Impl {
@@ -132,6 +123,10 @@ struct DevCampaignServer::Impl {
   bool running = false;
   std::string host;
   std::atomic<int> port{0};
+  // Packages are sent at most this fast (0: no limit); stopping ends
+  // rate-limited sends early so that stop() never waits for them.
+  std::atomic<std::uint64_t> packageRate{0};
+  std::atomic<bool> stopping{false};
 
   void write(std::string_view line) const {
     if (!log) return;
@@ -239,7 +234,21 @@ struct DevCampaignServer::Impl {
       const auto bytes = package(*campaign);
       response.set_header("Content-Disposition",
                           "attachment; filename=\"" + campaign->slug + ".zip\"");
-      response.set_content(*bytes, "application/zip");
+      const std::uint64_t rate = packageRate.load();
+      if (rate == 0) {
+        response.set_content(*bytes, "application/zip");
+        return;
+      }
+      // A twentieth of a second's worth at a time, with the length announced.
+      const std::size_t chunk = static_cast<std::size_t>(std::max<std::uint64_t>(1, rate / 20));
+      response.set_content_provider(
+          bytes->size(), "application/zip",
+          [this, bytes, chunk](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+            if (stopping.load()) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            const std::size_t count = std::min(length, chunk);
+            return sink.write(bytes->data() + offset, count);
+          });
     } catch (const std::exception& failure) {
       write("Cannot build the package of " + campaign->folder.string() + ": " + failure.what());
       response.status = 500;
@@ -316,6 +325,7 @@ int DevCampaignServer::start(const std::string& host, int port) {
       throw std::runtime_error("Cannot listen on " + host + ":" + std::to_string(port));
     }
     impl_->server = std::move(server);
+    impl_->stopping = false;
     impl_->host = host;
     impl_->port = bound;
     impl_->running = true;
@@ -348,6 +358,7 @@ void DevCampaignServer::stop() {
   std::thread thread;
   {
     std::lock_guard lock(impl_->stateMutex);
+    impl_->stopping = true;
     if (impl_->server) impl_->server->stop();
     thread = std::move(impl_->thread);
   }
@@ -373,6 +384,10 @@ int DevCampaignServer::port() const {
 std::string DevCampaignServer::baseUrl() const {
   std::lock_guard lock(impl_->stateMutex);
   return "http://" + impl_->host + ":" + std::to_string(impl_->port.load());
+}
+
+void DevCampaignServer::setPackageRate(std::uint64_t bytesPerSecond) {
+  impl_->packageRate = bytesPerSecond;
 }
 
 const std::filesystem::path& DevCampaignServer::root() const {

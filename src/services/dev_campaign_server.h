@@ -54,6 +54,11 @@ class DevCampaignServer {
   std::string baseUrl() const;
   const std::filesystem::path& root() const;
 
+  // Sends each package at about this many bytes per second, with its length
+  // announced, so that download progress can be watched; 0 (the default)
+  // sends at full speed. Takes effect from the next request.
+  void setPackageRate(std::uint64_t bytesPerSecond);
+
   // The catalogue as GET /api/campaigns serves it, built from the folders now.
   json::array catalog() const;
 

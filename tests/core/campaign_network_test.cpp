@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "services/campaign_storage_service.h"
+#include "services/download_progress.h"
 #include "services/package_installer.h"
 #include "support/network_support.h"
 #include "support/test_support.h"
@@ -218,6 +219,45 @@ TEST_F(CampaignNetworkTest, InstallingOverAnOlderVersionKeepsFilesThePackageLack
   EXPECT_EQ(test::readFile(campaignsDir() / "sunken_vault/campaign.json"), R"({"version":"2"})");
   EXPECT_EQ(test::readFile(campaignsDir() / "sunken_vault/old_chapter/story.json"), "old");
   EXPECT_EQ(test::readFile(campaignsDir() / "sunken_vault/new_chapter/story.json"), "new");
+}
+
+// A server that sends the package in pieces without announcing its length:
+// the progress has no total until the whole package has arrived, and the
+// report made then is the last moment to cancel, with nothing yet written.
+TEST_F(CampaignNetworkTest, PackageWithoutALengthGetsItsTotalAtTheEnd) {
+  const std::string package = zipText(
+      {{"campaign.json", R"({"id":"x"})"}, {"big.bin", test::incompressibleBytes(64 * 1024)}});
+  test::LoopbackServer chunked;
+  chunked.server().Get("/x.zip", [&package](const httplib::Request&, httplib::Response& response) {
+    response.set_chunked_content_provider(
+        "application/zip", [&package](std::size_t offset, httplib::DataSink& sink) {
+          if (offset >= package.size()) {
+            sink.done();
+            return true;
+          }
+          return sink.write(package.data() + offset,
+                            std::min<std::size_t>(8192, package.size() - offset));
+        });
+  });
+  chunked.start();
+
+  std::vector<DownloadProgress> reports;
+  campaign_server::downloadAndInstallCampaign(
+      config, provider(), "x", chunked.url("/x.zip"),
+      [&](std::uint64_t received, std::optional<std::uint64_t> total) {
+        reports.push_back({received, total});
+        return true;
+      });
+  ASSERT_GE(reports.size(), 2u);
+  for (std::size_t i = 0; i + 1 < reports.size(); ++i) EXPECT_EQ(reports[i].total, std::nullopt);
+  EXPECT_EQ(reports.back(), (DownloadProgress{package.size(), package.size()}));
+  EXPECT_EQ(test::readFile(campaignsDir() / "x/big.bin").size(), 64u * 1024);
+
+  EXPECT_THROW(campaign_server::downloadAndInstallCampaign(
+                   config, provider(), "y", chunked.url("/x.zip"),
+                   [](std::uint64_t, std::optional<std::uint64_t> total) { return !total; }),
+               InstallCancelled);
+  EXPECT_FALSE(fs::exists(campaignsDir() / "y"));
 }
 
 TEST_F(CampaignNetworkTest, ReinstallUsesTheDefaultAddressOfTheSlug) {

@@ -6,6 +6,7 @@
 
 #include "services/campaign_network.h"
 #include "services/dev_campaign_server.h"
+#include "services/download_progress.h"
 #include "services/http_client.h"
 #include "services/package_builder.h"
 #include "services/package_installer.h"
@@ -173,6 +174,50 @@ TEST_F(DevServerTest, CatalogFollowsEditsOfTheFolders) {
   ASSERT_EQ(after.size(), 3u);
   EXPECT_NE(after[1].as_object().at("size").as_string(), before);
   EXPECT_EQ(after[2].as_object().at("id").as_string(), "gamma");
+}
+
+TEST_F(DevServerTest, RateLimitedPackagesShowProgressAndCanBeCancelled) {
+  test::writeFile(root() / "alpha/big.bin", test::incompressibleBytes(48 * 1024));
+  server.setPackageRate(160 * 1024);  // 8 KB every 50 ms
+  server.start("127.0.0.1", 0);
+  const ApiConfig config(server.baseUrl(), server.baseUrl());
+  const fs::path campaigns = dir / "documents/Tavrune/campaigns";
+  const campaign_server::CampaignsDirProvider folder = [&]() -> std::optional<fs::path> {
+    fs::create_directories(campaigns);
+    return campaigns;
+  };
+
+  std::vector<DownloadProgress> reports;
+  campaign_server::downloadAndInstallCampaign(
+      config, folder, "alpha", "/api/campaigns/alpha/download",
+      [&](std::uint64_t received, std::optional<std::uint64_t> total) {
+        reports.push_back({received, total});
+        return true;
+      });
+  ASSERT_FALSE(reports.empty());
+  const std::uint64_t size = reports.back().received;
+  EXPECT_GT(size, 48u * 1024);
+  EXPECT_EQ(reports.back().total, size);
+  std::size_t between = 0;
+  for (std::size_t i = 0; i < reports.size(); ++i) {
+    if (reports[i].received > 0) {
+      EXPECT_EQ(reports[i].total, size);
+    }
+    if (i > 0) {
+      EXPECT_GE(reports[i].received, reports[i - 1].received);
+    }
+    if (reports[i].received > 0 && reports[i].received < size) ++between;
+  }
+  EXPECT_GE(between, 2u) << "the progress never moved between start and end";
+  EXPECT_EQ(fs::file_size(campaigns / "alpha/big.bin"), 48u * 1024);
+
+  // Cancelled as soon as the first bytes arrive: nothing is written.
+  EXPECT_THROW(
+      campaign_server::downloadAndInstallCampaign(
+          config, folder, "cancelled", "/api/campaigns/alpha/download",
+          [](std::uint64_t received, std::optional<std::uint64_t>) { return received == 0; }),
+      InstallCancelled);
+  EXPECT_FALSE(fs::exists(campaigns / "cancelled"));
 }
 
 TEST(PackageBuilderTest, PacksTheFolderContentsAtTheRootInPathOrder) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "models/character.h"
 #include "models/json_helpers.h"
 #include "support/process.h"
@@ -224,6 +226,53 @@ TEST(CliServerTest, ServedCampaignInstallsListsAndPlays) {
 
 namespace tavrune {
 namespace {
+
+// install and sync draw one updating progress line on standard error, and
+// only when it is a terminal (script(1) gives one).
+TEST(CliServerTest, InstallAndSyncShowProgressOnlyOnATerminal) {
+  if (!std::filesystem::exists("/usr/bin/script")) GTEST_SKIP() << "script(1) is not installed";
+  test::TempDir documents;
+  test::TempDir bundle;
+  const std::filesystem::path content = std::filesystem::path(TAVRUNE_SOURCE_DIR) / "content";
+  const auto serve = [](const std::filesystem::path& folder) {
+    auto server = std::make_unique<test::BackgroundProcess>(
+        TAVRUNE_CLI, std::vector<std::string>{"serve", folder.string(), "--port", "0"});
+    const std::string portLine = server->readLine();
+    EXPECT_TRUE(portLine.starts_with("port ")) << portLine;
+    return std::pair{std::move(server), "http://127.0.0.1:" + portLine.substr(5)};
+  };
+  const std::string prefix = std::string(TAVRUNE_CLI) + " --bundle '" + bundle.path().string() +
+                             "' --documents '" + documents.path().string() + "' ";
+  const auto onTerminal = [&](const std::string& command) {
+    return test::runProcess("/usr/bin/script", {"-qec", prefix + command, "/dev/null"});
+  };
+  const auto plain = [&](std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {"--bundle", bundle.path().string(), "--documents",
+                                         documents.path().string()});
+    return test::runProcess(TAVRUNE_CLI, arguments);
+  };
+
+  auto [first, firstUrl] = serve(content / "server");
+  const auto drawn = onTerminal("install lamplighters_wager --server " + firstUrl);
+  ASSERT_EQ(drawn.exitCode, 0) << drawn.out;
+  EXPECT_NE(drawn.out.find("\rThe Lamplighter's Wager: "), std::string::npos) << drawn.out;
+  EXPECT_NE(drawn.out.find("(100%)\x1b[K"), std::string::npos) << drawn.out;
+  const auto quiet = plain({"install", "fogbound_ferry", "--server", firstUrl});
+  ASSERT_EQ(quiet.exitCode, 0) << quiet.err;
+  EXPECT_EQ(quiet.err, "");
+  EXPECT_EQ(quiet.out, "Installed The Fogbound Ferry into fogbound_ferry\n");
+  first->stop();
+
+  // The later version of one campaign: sync installs it again.
+  auto [second, secondUrl] = serve(content / "server-v2");
+  const auto synced = onTerminal("sync --server " + secondUrl);
+  ASSERT_EQ(synced.exitCode, 0) << synced.out;
+  EXPECT_NE(synced.out.find("\rlamplighters_wager: "), std::string::npos) << synced.out;
+  EXPECT_NE(synced.out.find(R"({"reinstalled":["lamplighters_wager"]})"), std::string::npos);
+  EXPECT_NE(test::readFile(documents / "Tavrune/campaigns/lamplighters_wager/campaign.json")
+                .find("20261201.0900"),
+            std::string::npos);
+}
 
 // Interactive play needs a terminal on standard input: script(1) gives it one.
 TEST_F(CliTest, InteractivePlayShowsChecksRollsAndSavesOnLeaving) {

@@ -7,6 +7,7 @@
 #include <zip.h>
 
 #include <chrono>
+#include <random>
 #include <stdexcept>
 
 namespace tavrune::test {
@@ -114,6 +115,13 @@ std::vector<std::uint8_t> makeZip(const ZipEntries& entries) {
   zip_source_close(output);
   zip_source_free(output);
   zip_error_fini(&error);
+  return bytes;
+}
+
+std::string incompressibleBytes(std::size_t count) {
+  std::mt19937 generator(20260905);
+  std::string bytes(count, '\0');
+  for (auto& byte : bytes) byte = static_cast<char>(generator() & 0xff);
   return bytes;
 }
 

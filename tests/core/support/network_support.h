@@ -64,6 +64,10 @@ int unusedLoopbackPort();
 using ZipEntries = std::vector<std::pair<std::string, std::string>>;
 std::vector<std::uint8_t> makeZip(const ZipEntries& entries);
 
+// Bytes that do not compress (a fixed pseudo-random sequence), to give a
+// package a size that takes a while to send.
+std::string incompressibleBytes(std::size_t count);
+
 inline std::string asText(const std::vector<std::uint8_t>& bytes) {
   return std::string(bytes.begin(), bytes.end());
 }
