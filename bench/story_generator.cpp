@@ -1,5 +1,6 @@
 #include "story_generator.h"
 
+#include <algorithm>
 #include <array>
 #include <boost/json.hpp>
 #include <string_view>
@@ -118,8 +119,10 @@ class StoryBuilder {
     json::object node;
     node["id"] = nodeId(index);
     if (random_.percent(50)) node["title"] = prose(random_, 18);
-    node["assets"] = json::object{{"location", "room_" + std::to_string(index / 4)},
-                                  {"illustration", "scene_" + std::to_string(index % 97) + ".jpg"}};
+    node["assets"] = json::object{
+        {"location",
+         "room_" + std::to_string(index / std::max<std::size_t>(shape_.nodesPerRoom, 1))},
+        {"illustration", "scene_" + std::to_string(index % 97) + ".jpg"}};
     if (random_.percent(10)) {
       node["text"] = prose(random_, 300);
     } else {

@@ -13,8 +13,9 @@ namespace tavrune::bench {
 struct StoryShape {
   std::size_t nodeCount = 1000;
   std::uint64_t seed = 0x7a5e'2b0c'1d3f'4e59;
-  std::size_t flagCount = 64;  // distinct flags the conditions and actions use
-  std::size_t itemCount = 16;  // distinct items the conditions and actions use
+  std::size_t flagCount = 64;    // distinct flags the conditions and actions use
+  std::size_t itemCount = 16;    // distinct items the conditions and actions use
+  std::size_t nodesPerRoom = 4;  // consecutive nodes that share one "location"
 };
 
 // The JSON text of a story with shape.nodeCount nodes, "node_0" .. "node_{N-1}",
