@@ -1,0 +1,24 @@
+#pragma once
+
+// The type of the window: EB Garamond for story text, Material Icons (drawn by
+// ligature name, e.g. "casino") for icons and Roboto for controls. The files
+// travel in the asset bundle ("assets/fonts/"), so the window looks the same
+// where they are not installed system-wide.
+
+#include <QStringList>
+#include <filesystem>
+
+namespace tavrune {
+
+struct FontFamilies {
+  static constexpr const char* kStory = "EB Garamond";
+  static constexpr const char* kIcons = "Material Icons";
+  static constexpr const char* kInterface = "Roboto";
+};
+
+// Registers every font file of {bundleRoot}/assets/fonts with the application
+// and makes Roboto the application font. Returns the families the window
+// needs that are still unavailable afterwards (empty when all are there).
+QStringList loadApplicationFonts(const std::filesystem::path& bundleRoot);
+
+}  // namespace tavrune

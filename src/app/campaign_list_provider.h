@@ -1,0 +1,77 @@
+#pragma once
+
+// The cached list of installed campaigns. It loads on first use, on a worker
+// thread, and keeps its list until invalidate() loads it again (the old rows
+// stay until the new ones arrive). States: loading (no list yet or a reload
+// running), loaded (a list is there) and error (the load failed).
+
+#include <QAbstractListModel>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include "services/environment.h"
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace tavrune {
+
+class CampaignListProvider : public QAbstractListModel {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_SINGLETON
+
+  Q_PROPERTY(bool loading READ loading NOTIFY statusChanged)
+  Q_PROPERTY(bool loaded READ loaded NOTIFY statusChanged)
+  Q_PROPERTY(QString error READ error NOTIFY statusChanged)
+  Q_PROPERTY(QVariantList campaigns READ campaigns NOTIFY campaignsChanged)
+  Q_PROPERTY(int count READ count NOTIFY campaignsChanged)
+
+ public:
+  enum Role { CampaignRole = Qt::UserRole + 1, IdRole, TitleRole };
+  Q_ENUM(Role)
+
+  explicit CampaignListProvider(Environment environment, QObject* parent = nullptr);
+
+  static CampaignListProvider* create(QQmlEngine* engine, QJSEngine*);
+
+  bool loading() const;
+  bool loaded() const { return loaded_; }
+  QString error() const { return error_; }
+  QVariantList campaigns() const;
+  int count() const { return static_cast<int>(campaigns().size()); }
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QHash<int, QByteArray> roleNames() const override;
+
+  // Loads the list again; the current rows stay until the new list arrives.
+  Q_INVOKABLE void invalidate();
+  // Uninstalls a downloaded campaign (a map of this list). True when it is gone;
+  // false for a shipped campaign or a failure (logged). Does not invalidate.
+  Q_INVOKABLE bool deleteCampaign(const QVariant& campaign);
+  // The first campaign of the list with this id, or null.
+  Q_INVOKABLE QVariant campaignById(const QString& id) const;
+
+ signals:
+  void statusChanged();
+  void campaignsChanged();
+  // A load finished (with the list or an error).
+  void loadFinished();
+
+ private:
+  void ensureStarted() const;
+  void start();
+
+  Environment environment_;
+  QVariantList rows_;
+  bool started_ = false;
+  bool running_ = false;
+  bool loaded_ = false;
+  QString error_;
+  int generation_ = 0;
+};
+
+}  // namespace tavrune

@@ -1,0 +1,144 @@
+#pragma once
+
+// The bridge between the game controller and the screens. It holds the latest
+// published GameState and exposes what screens read as properties, each with
+// its own change signal (emitted only when the value changed), plus
+// stateChanged once per publication. The controller's operations are
+// invokables; no exception passes this boundary: a failure becomes lastError.
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+#include <optional>
+
+#include "models/game_state.h"
+#include "state/game_controller.h"
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace tavrune {
+
+class GameControllerProvider : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_SINGLETON
+
+  Q_PROPERTY(bool isInGame READ isInGame NOTIFY isInGameChanged)
+  Q_PROPERTY(bool isRolling READ isRolling NOTIFY isRollingChanged)
+  Q_PROPERTY(QVariant activeCampaign READ activeCampaign NOTIFY activeCampaignChanged)
+  Q_PROPERTY(QVariant activeChapter READ activeChapter NOTIFY activeChapterChanged)
+  Q_PROPERTY(QVariant story READ story NOTIFY storyChanged)
+  Q_PROPERTY(QVariant playerState READ playerState NOTIFY playerStateChanged)
+  Q_PROPERTY(QVariant protagonist READ protagonist NOTIFY playerStateChanged)
+  Q_PROPERTY(QString currentNodeId READ currentNodeId NOTIFY currentNodeIdChanged)
+  Q_PROPERTY(QString currentRoomName READ currentRoomName NOTIFY currentRoomNameChanged)
+  Q_PROPERTY(QString resolvedDescription READ resolvedDescription NOTIFY resolvedDescriptionChanged)
+  Q_PROPERTY(QString currentNodeText READ currentNodeText NOTIFY currentNodeTextChanged)
+  Q_PROPERTY(qint64 moves READ moves NOTIFY movesChanged)
+  Q_PROPERTY(qint64 score READ score NOTIFY scoreChanged)
+  Q_PROPERTY(QString illustrationAsset READ illustrationAsset NOTIFY illustrationAssetChanged)
+  Q_PROPERTY(QVariantList allCurrentChoices READ allCurrentChoices NOTIFY choicesChanged)
+  Q_PROPERTY(QVariantList availableChoices READ availableChoices NOTIFY choicesChanged)
+  Q_PROPERTY(QVariant lastRollOutcome READ lastRollOutcome NOTIFY lastRollOutcomeChanged)
+  Q_PROPERTY(QStringList visitedNodeIds READ visitedNodeIds NOTIFY visitedNodeIdsChanged)
+  Q_PROPERTY(QString lastError READ lastError NOTIFY lastErrorChanged)
+
+ public:
+  // Listens to the controller (its one listener) and takes its current state.
+  explicit GameControllerProvider(GameController& controller, QObject* parent = nullptr);
+
+  static GameControllerProvider* create(QQmlEngine* engine, QJSEngine*);
+
+  // The latest published state, for C++ readers such as painted views.
+  const GameState& gameState() const { return state_; }
+  GameController& controller() { return controller_; }
+
+  bool isInGame() const { return state_.isInGame; }
+  bool isRolling() const { return state_.isRolling; }
+  QVariant activeCampaign() const { return activeCampaign_; }
+  QVariant activeChapter() const { return activeChapter_; }
+  QVariant story() const { return story_; }
+  QVariant playerState() const { return playerState_; }
+  QVariant protagonist() const;
+  QString currentNodeId() const { return currentNodeId_; }
+  QString currentRoomName() const { return currentRoomName_; }
+  QString resolvedDescription() const { return resolvedDescription_; }
+  QString currentNodeText() const { return currentNodeText_; }
+  qint64 moves() const { return state_.moves; }
+  qint64 score() const { return state_.score; }
+  QString illustrationAsset() const { return illustrationAsset_; }
+  QVariantList allCurrentChoices() const { return allChoices_; }
+  QVariantList availableChoices() const { return availableChoices_; }
+  QVariant lastRollOutcome() const { return lastRollOutcome_; }
+  QStringList visitedNodeIds() const { return visitedNodeIds_; }
+  QString lastError() const { return lastError_; }
+
+  // Plays a choice (a map from allCurrentChoices or availableChoices). Returns
+  // the roll outcome map of a dice check, otherwise null.
+  Q_INVOKABLE QVariant makeChoice(const QVariant& choice);
+  // Starts or resumes the campaign (a map from the campaign list) in the given
+  // chapter (a chapter map or its id) with the character (a roster map).
+  Q_INVOKABLE void startCampaignWithCharacter(const QVariant& campaign, const QVariant& chapter,
+                                              const QVariant& character);
+  Q_INVOKABLE void resetGame();
+  Q_INVOKABLE void exitToMenu();
+  Q_INVOKABLE void autoResumeLastSession();
+  // A node of the current story as a map (id, title, text, roomName, assets,
+  // choices), or null.
+  Q_INVOKABLE QVariant storyNode(const QString& id) const;
+
+ signals:
+  // Once per published state, after the property signals.
+  void stateChanged();
+  void isInGameChanged();
+  void isRollingChanged();
+  void activeCampaignChanged();
+  void activeChapterChanged();
+  void storyChanged();
+  void playerStateChanged();
+  void currentNodeIdChanged();
+  void currentRoomNameChanged();
+  void resolvedDescriptionChanged();
+  void currentNodeTextChanged();
+  void movesChanged();
+  void scoreChanged();
+  void illustrationAssetChanged();
+  void choicesChanged();
+  void lastRollOutcomeChanged();
+  void visitedNodeIdsChanged();
+  void lastErrorChanged();
+
+ private:
+  void publish(const GameState& state);
+  // Runs one controller operation; a thrown exception or the controller's
+  // own failure becomes lastError.
+  template <class Operation>
+  bool guarded(const char* name, Operation&& operation);
+  void setLastError(const QString& error);
+
+  GameController& controller_;
+  GameState state_;
+  bool published_ = false;
+  std::optional<PlayerState> player_;
+  QVariant activeCampaign_;
+  QVariant activeChapter_;
+  QVariant story_;
+  QVariant playerState_;
+  QString currentNodeId_;
+  QString currentRoomName_;
+  QString resolvedDescription_;
+  QString currentNodeText_;
+  QString illustrationAsset_;
+  QVariantList allChoices_;
+  QVariantList availableChoices_;
+  QVariant lastRollOutcome_;
+  QStringList visitedNodeIds_;
+  QString lastError_;
+};
+
+}  // namespace tavrune

@@ -1,0 +1,128 @@
+#include "app_test_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QQmlEngine>
+#include <QtQml/qqml.h>
+#include <algorithm>
+
+#include "app/asset_image_provider.h"
+#include "app/injected_singleton.h"
+#include "app/record_maps.h"
+#include "services/campaign_storage_service.h"
+#include "services/character_storage_service.h"
+#include "services/name_keys.h"
+
+namespace tavrune::test {
+
+std::uint64_t ScriptedRandomSource::between(std::uint64_t low, std::uint64_t high) {
+  std::uint64_t value = 10;
+  if (!values.empty()) {
+    value = values.front();
+    values.pop_front();
+  }
+  return std::clamp(value, low, high);
+}
+
+AppTestFixture::AppTestFixture(QObject* parent)
+    : QObject(parent),
+      log_(std::make_shared<MemoryDebugLog>()),
+      random_(std::make_shared<ScriptedRandomSource>()) {
+  environment_.documentsDir = documents_.path().toStdString();
+  environment_.assets = std::make_shared<AssetBundle>(dataDir() / "bundle");
+  environment_.log = log_;
+  environment_.random = random_;
+  controller_ = std::make_unique<GameController>(environment_);
+  gameProvider_ = std::make_unique<GameControllerProvider>(*controller_);
+  campaignList_ = std::make_unique<CampaignListProvider>(environment_);
+  characterList_ = std::make_unique<CharacterListProvider>(environment_);
+}
+
+AppTestFixture::~AppTestFixture() = default;
+
+std::filesystem::path AppTestFixture::dataDir() { return TAVRUNE_TEST_DATA; }
+
+QString AppTestFixture::documentsPath() const { return documents_.path(); }
+QString AppTestFixture::dataPath() const { return QString::fromStdString(dataDir().string()); }
+
+void AppTestFixture::install(QQmlEngine& engine) {
+  installSingleton(engine, *gameProvider_);
+  installSingleton(engine, *campaignList_);
+  installSingleton(engine, *characterList_);
+  engine.addImageProvider(AssetImageProvider::kId, new AssetImageProvider(environment_.assets));
+  qmlRegisterSingletonInstance("Tavrune.Testing", 1, 0, "TestFixture", this);
+}
+
+bool AppTestFixture::writeFile(const QString& relativePath, const QString& text) {
+  const QString path = QDir(documents_.path()).filePath(relativePath);
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  return file.write(text.toUtf8()) >= 0;
+}
+
+bool AppTestFixture::installCampaign(const QString& name) {
+  const auto source = dataDir() / "campaigns" / name.toStdString();
+  const auto target = environment_.documentsDir / "Tavrune" / "campaigns" / name.toStdString();
+  std::error_code error;
+  std::filesystem::create_directories(target.parent_path(), error);
+  std::filesystem::copy(source, target,
+                        std::filesystem::copy_options::recursive |
+                            std::filesystem::copy_options::overwrite_existing,
+                        error);
+  return !error;
+}
+
+bool AppTestFixture::startCampaign(const QString& campaignId, const QString& characterName,
+                                   const QString& chapterId) {
+  const QVariant manifest = campaign(campaignId);
+  const QVariant hero = character(characterName);
+  if (!manifest.isValid() || !hero.isValid()) return false;
+  QVariant chapter = chapterId;
+  if (chapterId.isEmpty()) {
+    const QVariantList installed = manifest.toMap().value("installedChapters").toList();
+    if (installed.isEmpty()) return false;
+    chapter = installed.first();
+  }
+  gameProvider_->startCampaignWithCharacter(manifest, chapter, hero);
+  return gameProvider_->lastError().isEmpty() && gameProvider_->isInGame();
+}
+
+void AppTestFixture::setRolls(const QVariantList& rolls) {
+  random_->values.clear();
+  for (const auto& roll : rolls) random_->values.push_back(roll.toULongLong());
+}
+
+QVariant AppTestFixture::campaign(const QString& id) const {
+  for (auto& manifest : CampaignStorageService(environment_).loadAllInstalledCampaigns()) {
+    if (toQString(manifest.id) == id) {
+      return campaignToMap(std::make_shared<const CampaignManifest>(std::move(manifest)));
+    }
+  }
+  return {};
+}
+
+QVariant AppTestFixture::character(const QString& name) const {
+  const std::string key = rosterKey(name.toStdString());
+  for (auto& hero : CharacterStorageService(environment_).loadAllCharacters()) {
+    if (rosterKey(hero.name) == key) {
+      return protagonistToMap(std::make_shared<const Protagonist>(std::move(hero)));
+    }
+  }
+  return {};
+}
+
+QVariant AppTestFixture::choice(const QString& id) const {
+  for (const auto& entry : gameProvider_->allCurrentChoices()) {
+    if (entry.toMap().value("id").toString() == id) return entry;
+  }
+  return {};
+}
+
+QStringList AppTestFixture::debugLines() const {
+  QStringList lines;
+  for (const auto& line : log_->lines()) lines.append(QString::fromStdString(line));
+  return lines;
+}
+
+}  // namespace tavrune::test

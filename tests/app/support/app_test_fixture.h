@@ -1,0 +1,89 @@
+#pragma once
+
+// A whole window back end over a temporary documents folder, for the QtTest
+// programs and the QML tests: the environment (fixture asset bundle
+// tests/data/bundle, a memory debug log, scripted dice), the game controller
+// and the three bridges. install() hands the bridges to a QML engine together
+// with this object as the QML singleton TestFixture (import Tavrune.Testing).
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVariant>
+#include <deque>
+#include <filesystem>
+#include <memory>
+
+#include "app/campaign_list_provider.h"
+#include "app/character_list_provider.h"
+#include "app/game_controller_provider.h"
+#include "services/debug_log.h"
+#include "services/environment.h"
+#include "state/game_controller.h"
+
+class QQmlEngine;
+
+namespace tavrune::test {
+
+// Dice that roll the scripted values in order, then 10s.
+class ScriptedRandomSource final : public RandomSource {
+ public:
+  std::uint64_t between(std::uint64_t low, std::uint64_t high) override;
+  std::deque<std::uint64_t> values;
+};
+
+class AppTestFixture : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QString documentsPath READ documentsPath CONSTANT)
+  Q_PROPERTY(QString dataPath READ dataPath CONSTANT)
+
+ public:
+  explicit AppTestFixture(QObject* parent = nullptr);
+  ~AppTestFixture() override;
+
+  static std::filesystem::path dataDir();
+
+  QString documentsPath() const;
+  QString dataPath() const;
+  const Environment& environment() const { return environment_; }
+  MemoryDebugLog& log() { return *log_; }
+  GameController& controller() { return *controller_; }
+  GameControllerProvider& gameControllerProvider() { return *gameProvider_; }
+  CampaignListProvider& campaignListProvider() { return *campaignList_; }
+  CharacterListProvider& characterListProvider() { return *characterList_; }
+
+  // Hands the bridges, the asset image provider and this fixture to engine.
+  void install(QQmlEngine& engine);
+
+  // Writes a text file below the documents folder, creating its folders.
+  Q_INVOKABLE bool writeFile(const QString& relativePath, const QString& text);
+  // Copies tests/data/campaigns/<name> into the installed campaigns folder.
+  Q_INVOKABLE bool installCampaign(const QString& name);
+  // Starts an installed campaign (by id) with a character of the merged roster
+  // (by name) in the given chapter (its first installed one when empty).
+  // True when a game is running afterwards.
+  Q_INVOKABLE bool startCampaign(const QString& campaignId, const QString& characterName,
+                                 const QString& chapterId = {});
+  // The next natural rolls of the d20, in order.
+  Q_INVOKABLE void setRolls(const QVariantList& rolls);
+  // A campaign map (as the campaign list gives it) by id, or null.
+  Q_INVOKABLE QVariant campaign(const QString& id) const;
+  // A character map of the merged roster by name, or null.
+  Q_INVOKABLE QVariant character(const QString& name) const;
+  // A choice map of the current scene by id, or null.
+  Q_INVOKABLE QVariant choice(const QString& id) const;
+  Q_INVOKABLE QStringList debugLines() const;
+
+ private:
+  QTemporaryDir documents_;
+  std::shared_ptr<MemoryDebugLog> log_;
+  std::shared_ptr<ScriptedRandomSource> random_;
+  Environment environment_;
+  std::unique_ptr<GameController> controller_;
+  std::unique_ptr<GameControllerProvider> gameProvider_;
+  std::unique_ptr<CampaignListProvider> campaignList_;
+  std::unique_ptr<CharacterListProvider> characterList_;
+};
+
+}  // namespace tavrune::test
