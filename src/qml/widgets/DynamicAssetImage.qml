@@ -1,0 +1,98 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Shapes
+import Tavrune
+
+// Shows the picture named by an asset reference, or a fallback:
+// "" → the fallback; "http://", "https://" → a network picture; "assets/" →
+// the asset bundle; anything else → a file path (the fallback when no file
+// is there right now). The prefixes are case-sensitive. Loading is
+// asynchronous, and any failure to load or decode ends in the fallback.
+Item {
+    id: root
+
+    property string path
+    property int fit: Image.PreserveAspectCrop
+    // Shown when there is no picture; the default is a dark radial panel with
+    // a gold landscape icon.
+    property Component fallback: null
+
+    // "none", "network", "asset" or "file"; the file test runs each time the
+    // path changes.
+    readonly property string sourceKind: {
+        if (path.length === 0)
+            return "none"
+        if (path.startsWith("http://") || path.startsWith("https://"))
+            return "network"
+        if (path.startsWith("assets/"))
+            return "asset"
+        return AssetLocator.fileExists(path) ? "file" : "none"
+    }
+    readonly property url source: {
+        switch (sourceKind) {
+        case "network": return path
+        case "asset": return AssetLocator.assetSource(path)
+        case "file": return AssetLocator.fileSource(path)
+        default: return ""
+        }
+    }
+    readonly property bool showingFallback: sourceKind === "none" || picture.status === Image.Error
+    readonly property alias status: picture.status
+
+    implicitWidth: picture.implicitWidth
+    implicitHeight: picture.implicitHeight
+    clip: true
+
+    Image {
+        id: picture
+        objectName: "dynamicAssetPicture"
+        anchors.fill: parent
+        source: root.source
+        asynchronous: true
+        cache: true
+        fillMode: root.fit
+        visible: status === Image.Ready
+    }
+
+    ComponentHost {
+        objectName: "dynamicAssetFallback"
+        anchors.fill: parent
+        active: root.showingFallback
+        component: root.fallback !== null ? root.fallback : defaultFallback
+    }
+
+    Component {
+        id: defaultFallback
+        Item {
+            objectName: "defaultFallback"
+            Shape {
+                anchors.fill: parent
+                ShapePath {
+                    strokeWidth: -1
+                    fillGradient: RadialGradient {
+                        centerX: root.width / 2
+                        centerY: root.height / 2
+                        focalX: centerX
+                        focalY: centerY
+                        centerRadius: Math.min(root.width, root.height)
+                        GradientStop { position: 0; color: Theme.slate }
+                        GradientStop { position: 1; color: Theme.deepSlate }
+                    }
+                    startX: 0; startY: 0
+                    PathLine { x: root.width; y: 0 }
+                    PathLine { x: root.width; y: root.height }
+                    PathLine { x: 0; y: root.height }
+                    PathLine { x: 0; y: 0 }
+                }
+            }
+            Text {
+                anchors.centerIn: parent
+                text: "landscape"
+                font.family: Theme.iconFont
+                font.pixelSize: 36
+                color: Theme.gold
+            }
+        }
+    }
+}

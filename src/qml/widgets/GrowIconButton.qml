@@ -1,0 +1,100 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Controls.Material.impl
+import Tavrune
+
+// The icon control of every top bar: grows while the mouse is over it, shrinks
+// while it is pressed. A disabled control (enabled: false) keeps its size and
+// shows the arrow cursor. `content` replaces the icon (e.g. a portrait).
+Item {
+    id: root
+
+    property string iconName
+    property Component content: null
+    property string tooltip
+    property color color: Theme.gold
+    property real size: 24
+    property real hoverScale: 1.15
+
+    readonly property bool isHovered: hover.hovered
+    readonly property bool isPressed: button.pressed
+    // The scale the control is heading for; `scale` animates towards it.
+    readonly property real targetScale: !enabled ? 1.0
+                                        : isPressed ? 0.95
+                                        : isHovered ? hoverScale : 1.0
+
+    signal clicked()
+
+    implicitWidth: button.implicitWidth
+    implicitHeight: button.implicitHeight
+    activeFocusOnTab: false
+    scale: targetScale
+
+    Behavior on scale {
+        NumberAnimation { duration: 150; easing.type: Easing.OutCubic }
+    }
+
+    HoverHandler {
+        id: hover
+        objectName: "growIconButtonHover"
+        cursorShape: root.enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+    }
+
+    ToolButton {
+        id: button
+        objectName: root.objectName.length > 0 ? root.objectName + "Button" : ""
+        anchors.fill: parent
+        padding: 8
+        implicitWidth: root.size + 16
+        implicitHeight: root.size + 16
+        focusPolicy: Qt.StrongFocus
+
+        Accessible.role: Accessible.Button
+        Accessible.name: root.tooltip
+        Accessible.onPressAction: button.clicked()
+
+        ToolTip.visible: root.tooltip.length > 0 && root.isHovered
+        ToolTip.text: root.tooltip
+        ToolTip.delay: 500
+
+        onClicked: root.clicked()
+        Keys.onReturnPressed: button.clicked()
+        Keys.onEnterPressed: button.clicked()
+
+        contentItem: ComponentHost {
+            fill: false
+            component: root.content !== null ? root.content : iconFace
+        }
+
+        // A gold press ripple and no hover highlight.
+        background: Ripple {
+            implicitWidth: root.size + 16
+            implicitHeight: root.size + 16
+            x: (parent.width - width) / 2
+            y: (parent.height - height) / 2
+            width: Math.min(parent.width, parent.height)
+            height: width
+            clip: true
+            clipRadius: width / 2
+            pressed: button.pressed
+            anchor: button
+            active: button.down || button.visualFocus
+            color: Qt.rgba(Theme.gold.r, Theme.gold.g, Theme.gold.b, 0.2)
+        }
+    }
+
+    Component {
+        id: iconFace
+        Text {
+            text: root.iconName
+            font.family: Theme.iconFont
+            font.pixelSize: root.size
+            color: root.color
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
+    }
+}

@@ -1,0 +1,41 @@
+pragma Singleton
+pragma ComponentBehavior: Bound
+
+import QtQuick
+
+// Opens views as the application's standard bottom sheet.
+QtObject {
+    id: helper
+
+    readonly property Component sheetComponent: Component {
+        TavruneModalSheet {}
+    }
+
+    // Opens content (a Component) in a bottom sheet over the window of
+    // context (any item on screen), created with the given properties.
+    // Returns a Promise of the value the sheet closed with (undefined when it
+    // was dismissed). options.name names the sheet for assistive technology.
+    function showTavruneModalSheet(context, content, properties, options) {
+        return new Promise((resolve, reject) => {
+            const sheet = helper.openSheet(context, content, properties, options)
+            if (!sheet) {
+                reject(new Error("The sheet could not be created"))
+                return
+            }
+            sheet.finished.connect(resolve)
+        })
+    }
+
+    // The same, returning the open sheet itself (a TavruneModalSheet, whose
+    // finished(result) signal reports the closing), or null.
+    function openSheet(context, content, properties, options) {
+        const sheet = helper.sheetComponent.createObject(context, {
+            content: content,
+            contentProperties: properties || {},
+            accessibleName: (options && options.name) || "Sheet"
+        })
+        if (sheet)
+            sheet.open()
+        return sheet
+    }
+}

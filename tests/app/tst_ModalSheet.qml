@@ -1,0 +1,105 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Tavrune
+
+// The bottom sheet: its size on a 1000-high window, the ways it closes and
+// the value it returns to the opener.
+TestCase {
+    id: testCase
+    name: "ModalSheet"
+    width: 1200
+    height: 1000
+    visible: true
+    when: windowShown
+
+    Component {
+        id: smallContent
+        Item {
+            objectName: "smallContent"
+            implicitHeight: 40
+            signal closeSheet(var result)
+            Button {
+                objectName: "yesButton"
+                text: "Yes"
+                anchors.centerIn: parent
+                onClicked: parent.closeSheet(true)
+            }
+        }
+    }
+
+    SignalSpy { id: finishedSpy; signalName: "finished" }
+
+    function openSheet() {
+        const sheet = ModalSheetHelper.openSheet(testCase, smallContent, {}, { name: "Test sheet" })
+        verify(sheet)
+        finishedSpy.target = sheet
+        finishedSpy.clear()
+        tryCompare(sheet, "reveal", 1, 2000)
+        waitForRendering(testCase)
+        return sheet
+    }
+
+    function expectClosedWith(value) {
+        tryCompare(finishedSpy, "count", 1, 2000)
+        compare(finishedSpy.signalArguments[0][0], value)
+    }
+
+    function test_sizeOnA1000HighWindow() {
+        const sheet = openSheet()
+        compare(sheet.height, 990, "0.99 of the window, however small the content")
+        compare(sheet.width, 720)
+        compare(sheet.x, 240)
+        compare(sheet.y, 10)
+        compare(findChild(sheet.contentItem, "sheetContent").height, 990 - 8 - 4 - 8)
+        compare(sheet.contentItem.Accessible.name, "Test sheet")
+        sheet.close()
+        expectClosedWith(undefined)
+    }
+
+    function test_waysToDismiss_data() {
+        return [
+            { tag: "tap on the panel" },
+            { tag: "tap on the barrier" },
+            { tag: "drag down" },
+            { tag: "escape" },
+        ]
+    }
+
+    function test_waysToDismiss(data) {
+        const sheet = openSheet()
+        const panel = sheet.contentItem
+        if (data.tag === "tap on the panel") {
+            mouseClick(panel, 60, 300)
+        } else if (data.tag === "tap on the barrier") {
+            mouseClick(testCase, 100, 5)
+        } else if (data.tag === "drag down") {
+            mouseDrag(panel, 60, 300, 0, 400, Qt.LeftButton, Qt.NoModifier, 10)
+        } else {
+            keyClick(Qt.Key_Escape)
+        }
+        expectClosedWith(undefined)
+    }
+
+    function test_aSmallDragSpringsBack() {
+        const sheet = openSheet()
+        mouseDrag(sheet.contentItem, 60, 300, 0, 60, Qt.LeftButton, Qt.NoModifier, 10)
+        compare(sheet.opened, true)
+        compare(sheet.dragOffset, 0)
+        sheet.close()
+        expectClosedWith(undefined)
+    }
+
+    function test_contentReturnsAValueToTheOpener() {
+        let settled = false
+        let value = "unset"
+        ModalSheetHelper.showTavruneModalSheet(testCase, smallContent, {})
+            .then(result => { value = result; settled = true })
+        let yes = null
+        tryVerify(() => (yes = findChild(testCase.Overlay.overlay, "yesButton")) !== null, 2000)
+        waitForRendering(testCase)
+        mouseClick(yes)
+        tryVerify(() => settled, 2000)
+        compare(value, true)
+    }
+}
