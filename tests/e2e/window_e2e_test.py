@@ -1,0 +1,68 @@
+#!/usr/bin/python3
+"""The real window, started under Xvfb and driven through the accessibility bus.
+
+Usage: window_e2e_test.py PATH/TO/tavrune [unittest arguments]
+"""
+
+import os
+import sqlite3
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from tavrune_atspi import Session  # noqa: E402
+
+TAVRUNE = None
+TITLE = "Tavrune: Interactive Non-Fiction"
+STORE = "tavrune_boxes.sqlite3"
+
+
+class WindowTest(unittest.TestCase):
+    session = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.session = Session(width=1280, height=800).__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.close()
+
+    def launch(self, documents):
+        app = self.session.launch(TAVRUNE, documents)
+        self.addCleanup(app.quit)
+        return app
+
+    def test_starts_with_title_theme_and_the_four_boxes(self):
+        with tempfile.TemporaryDirectory() as documents:
+            app = self.launch(documents)
+            frame = app.wait_for_node("frame", TITLE)
+            x, y = app.center(frame)
+            app.wait_for(lambda: app.pixel(x, y) == "#0b1120", describe="the dark background")
+
+            with sqlite3.connect(os.path.join(documents, STORE)) as db:
+                kinds = dict(db.execute("SELECT name, kind FROM box_kinds"))
+            self.assertEqual(kinds, {"tavrune_characters": "text", "tavrune_campaigns": "text",
+                                     "tavrune_assets": "untyped", "tavrune_session": "text"})
+            self.assertNotIn("[Fonts]", app.log(), "every font the window needs was found")
+            self.assertNotIn("[KeyValueStore]", app.log())
+
+    def test_a_damaged_store_is_kept_and_the_window_still_starts(self):
+        with tempfile.TemporaryDirectory() as documents:
+            damaged = b"not a database: the user's own file\n"
+            with open(os.path.join(documents, STORE), "wb") as file:
+                file.write(damaged)
+            app = self.launch(documents)
+            app.wait_for_node("frame", TITLE)
+            lines = [line for line in app.log().splitlines() if line.startswith("[KeyValueStore] ")]
+            self.assertEqual(len(lines), 1, app.log())
+            with open(os.path.join(documents, STORE), "rb") as file:
+                self.assertEqual(file.read(), damaged)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    TAVRUNE = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=2)
