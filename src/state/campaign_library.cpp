@@ -1,7 +1,5 @@
 #include "state/campaign_library.h"
 
-#include "services/name_keys.h"
-
 namespace tavrune {
 
 std::string chapterBadgeText(std::size_t installedChapters, std::size_t totalChapters) {
@@ -30,18 +28,6 @@ ChapterManifest libraryResumeChapter(const CampaignManifest& manifest,
     }
   }
   return cardFirstChapter(manifest);
-}
-
-std::optional<Protagonist> libraryShownCharacter(const std::optional<Protagonist>& chosen,
-                                                 const std::vector<Protagonist>* roster) {
-  if (!chosen) return std::nullopt;
-  if (roster != nullptr) {
-    const std::string key = rosterKey(chosen->name);
-    for (const auto& candidate : *roster) {
-      if (rosterKey(candidate.name) == key) return candidate;
-    }
-  }
-  return chosen;
 }
 
 LibraryCardAction libraryCardAction(const CampaignManifest& card, const GameState& state,

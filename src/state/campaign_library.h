@@ -1,9 +1,8 @@
 #pragma once
 
 // What the campaign library decides without a screen: the chapter badge of a
-// card, the character it shows, and what pressing a card does (open the
-// roster, or resume the campaign last played in this run in its saved
-// chapter).
+// card and what pressing a card does (open the roster, or resume the
+// campaign last played in this run in its saved chapter).
 
 #include <cstddef>
 #include <optional>
@@ -32,13 +31,6 @@ ChapterManifest cardFirstChapter(const CampaignManifest& manifest);
 // chapter when nothing is saved or nothing matches.
 ChapterManifest libraryResumeChapter(const CampaignManifest& manifest,
                                      const Protagonist& character);
-
-// The character the library shows: the first roster entry whose roster key
-// equals the chosen character's (the roster holds the freshest saved
-// version), else the chosen character itself; none without a chosen one.
-// roster is null while the roster has not loaded.
-std::optional<Protagonist> libraryShownCharacter(const std::optional<Protagonist>& chosen,
-                                                 const std::vector<Protagonist>* roster);
 
 // What pressing a campaign card does.
 struct LibraryCardAction {

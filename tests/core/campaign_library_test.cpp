@@ -83,24 +83,6 @@ TEST_F(CampaignLibraryFolderTest, ResumesInTheSavedChapterByPathOrId) {
   EXPECT_EQ(libraryResumeChapter(manifest, stranger).id, "c2");
 }
 
-TEST(CampaignLibraryTest, ShownCharacterIsTheFreshestRosterEntry) {
-  Protagonist chosen;
-  chosen.name = " ANN ";
-  chosen.level = 1;
-  Protagonist saved = chosen;
-  saved.name = "Ann";
-  saved.level = 4;
-  Protagonist other;
-  other.name = "Bo";
-  const std::vector<Protagonist> roster = {other, saved};
-
-  EXPECT_EQ(libraryShownCharacter(chosen, &roster)->level, 4);
-  EXPECT_EQ(libraryShownCharacter(chosen, nullptr)->level, 1);  // roster not loaded yet
-  const std::vector<Protagonist> without = {other};
-  EXPECT_EQ(libraryShownCharacter(chosen, &without)->level, 1);
-  EXPECT_FALSE(libraryShownCharacter(std::nullopt, &roster));
-}
-
 TEST_F(CampaignLibraryFolderTest, CardResumesOnlyTheCampaignLastPlayedWithACharacter) {
   using Kind = LibraryCardAction::Kind;
   const Protagonist ann = heroSavedIn("chapter_04");
