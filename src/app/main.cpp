@@ -11,6 +11,7 @@
 #include "app/app_fonts.h"
 #include "app/asset_image_provider.h"
 #include "app/campaign_list_provider.h"
+#include "app/campaign_server_provider.h"
 #include "app/character_list_provider.h"
 #include "app/game_controller_provider.h"
 #include "app/injected_singleton.h"
@@ -45,12 +46,14 @@ int main(int argc, char* argv[]) {
   GameControllerProvider gameControllerProvider(controller);
   CampaignListProvider campaignListProvider(environment);
   CharacterListProvider characterListProvider(environment);
+  CampaignServerProvider campaignServerProvider(environment, ApiConfig());
 
   QQmlApplicationEngine engine;
   engine.addImportPath(QStringLiteral(":/"));
   installSingleton(engine, gameControllerProvider);
   installSingleton(engine, campaignListProvider);
   installSingleton(engine, characterListProvider);
+  installSingleton(engine, campaignServerProvider);
   engine.addImageProvider(AssetImageProvider::kId, new AssetImageProvider(environment.assets));
 
   QObject::connect(

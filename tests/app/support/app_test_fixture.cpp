@@ -36,6 +36,11 @@ AppTestFixture::AppTestFixture(QObject* parent)
   gameProvider_ = std::make_unique<GameControllerProvider>(*controller_);
   campaignList_ = std::make_unique<CampaignListProvider>(environment_);
   characterList_ = std::make_unique<CharacterListProvider>(environment_);
+  devServer_ = std::make_unique<DevCampaignServer>(served_.path().toStdString());
+  devServer_->start("127.0.0.1", 0);
+  // Port 9 (discard) on the loopback address: nothing listens, a request is refused at once.
+  campaignServer_ = std::make_unique<CampaignServerProvider>(
+      environment_, ApiConfig("http://127.0.0.1:9", devServer_->baseUrl()));
 }
 
 AppTestFixture::~AppTestFixture() = default;
@@ -49,6 +54,7 @@ void AppTestFixture::install(QQmlEngine& engine) {
   installSingleton(engine, *gameProvider_);
   installSingleton(engine, *campaignList_);
   installSingleton(engine, *characterList_);
+  installSingleton(engine, *campaignServer_);
   engine.addImageProvider(AssetImageProvider::kId, new AssetImageProvider(environment_.assets));
   qmlRegisterSingletonInstance("Tavrune.Testing", 1, 0, "TestFixture", this);
 }
@@ -123,6 +129,32 @@ QStringList AppTestFixture::debugLines() const {
   QStringList lines;
   for (const auto& line : log_->lines()) lines.append(QString::fromStdString(line));
   return lines;
+}
+
+QString AppTestFixture::campaignServerUrl() const {
+  return QString::fromStdString(devServer_->baseUrl());
+}
+
+bool AppTestFixture::serveCampaign(const QString& source, const QString& slug) {
+  const auto from = dataDir().parent_path().parent_path() / "content" / source.toStdString();
+  const auto to = std::filesystem::path(served_.path().toStdString()) / slug.toStdString();
+  std::error_code error;
+  std::filesystem::copy(
+      from, to,
+      std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
+      error);
+  return !error;
+}
+
+bool AppTestFixture::withdrawCampaign(const QString& slug) {
+  std::error_code error;
+  std::filesystem::remove_all(
+      std::filesystem::path(served_.path().toStdString()) / slug.toStdString(), error);
+  return !error;
+}
+
+void AppTestFixture::setServerRate(qint64 bytesPerSecond) {
+  devServer_->setPackageRate(static_cast<std::uint64_t>(std::max<qint64>(0, bytesPerSecond)));
 }
 
 }  // namespace tavrune::test

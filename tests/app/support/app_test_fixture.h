@@ -16,9 +16,11 @@
 #include <memory>
 
 #include "app/campaign_list_provider.h"
+#include "app/campaign_server_provider.h"
 #include "app/character_list_provider.h"
 #include "app/game_controller_provider.h"
 #include "services/debug_log.h"
+#include "services/dev_campaign_server.h"
 #include "services/environment.h"
 #include "state/game_controller.h"
 
@@ -37,6 +39,10 @@ class AppTestFixture : public QObject {
   Q_OBJECT
   Q_PROPERTY(QString documentsPath READ documentsPath CONSTANT)
   Q_PROPERTY(QString dataPath READ dataPath CONSTANT)
+  // The store's development server: a development campaign server on
+  // 127.0.0.1 over a folder that starts empty. The production address is one
+  // where nothing listens.
+  Q_PROPERTY(QString campaignServerUrl READ campaignServerUrl CONSTANT)
 
  public:
   explicit AppTestFixture(QObject* parent = nullptr);
@@ -52,6 +58,8 @@ class AppTestFixture : public QObject {
   GameControllerProvider& gameControllerProvider() { return *gameProvider_; }
   CampaignListProvider& campaignListProvider() { return *campaignList_; }
   CharacterListProvider& characterListProvider() { return *characterList_; }
+  CampaignServerProvider& campaignServerProvider() { return *campaignServer_; }
+  QString campaignServerUrl() const;
 
   // Hands the bridges, the asset image provider and this fixture to engine.
   void install(QQmlEngine& engine);
@@ -75,6 +83,14 @@ class AppTestFixture : public QObject {
   Q_INVOKABLE QVariant choice(const QString& id) const;
   Q_INVOKABLE QStringList debugLines() const;
 
+  // Serves a copy of the campaign folder content/<source> (the repository's
+  // sample server folders) as slug; true when copied.
+  Q_INVOKABLE bool serveCampaign(const QString& source, const QString& slug);
+  // Stops serving slug: its catalogue entry goes and its package answers 404.
+  Q_INVOKABLE bool withdrawCampaign(const QString& slug);
+  // Sends packages at about this many bytes per second (0: full speed).
+  Q_INVOKABLE void setServerRate(qint64 bytesPerSecond);
+
  private:
   QTemporaryDir documents_;
   std::shared_ptr<MemoryDebugLog> log_;
@@ -84,6 +100,9 @@ class AppTestFixture : public QObject {
   std::unique_ptr<GameControllerProvider> gameProvider_;
   std::unique_ptr<CampaignListProvider> campaignList_;
   std::unique_ptr<CharacterListProvider> characterList_;
+  QTemporaryDir served_;
+  std::unique_ptr<DevCampaignServer> devServer_;
+  std::unique_ptr<CampaignServerProvider> campaignServer_;
 };
 
 }  // namespace tavrune::test

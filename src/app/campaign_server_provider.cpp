@@ -1,0 +1,45 @@
+#include "app/campaign_server_provider.h"
+
+#include "app/injected_singleton.h"
+#include "app/record_maps.h"
+
+namespace tavrune {
+
+CampaignServerProvider::CampaignServerProvider(Environment environment, ApiConfig config,
+                                               QObject* parent)
+    : QObject(parent), environment_(std::move(environment)), config_(std::move(config)) {}
+
+CampaignServerProvider* CampaignServerProvider::create(QQmlEngine* engine, QJSEngine*) {
+  return injectedSingleton<CampaignServerProvider>(engine);
+}
+
+void CampaignServerProvider::setUseProduction(bool value) {
+  if (value == config_.useProduction()) return;
+  config_.setUseProduction(value);
+  emit serverChanged();
+}
+
+QString CampaignServerProvider::baseUrl() const {
+  return toQString(config_.baseUrl());
+}
+
+QString CampaignServerProvider::addressLabel() const {
+  std::string_view address = config_.baseUrl();
+  for (std::string_view scheme : {"https://", "http://"}) {
+    if (address.starts_with(scheme)) {
+      address.remove_prefix(scheme.size());
+      break;
+    }
+  }
+  return toQString(address);
+}
+
+void CampaignServerProvider::toggleServer() {
+  setUseProduction(!config_.useProduction());
+}
+
+QString CampaignServerProvider::resolveAssetUrl(const QString& url) const {
+  return toQString(config_.resolveAssetUrl(toStdString(url)));
+}
+
+}  // namespace tavrune

@@ -1,0 +1,224 @@
+// The store's state against the project's own development campaign server on
+// 127.0.0.1: catalogue rows, installation with progress and cancellation,
+// failures, the silent re-installation, and results that arrive after the
+// sheet has gone.
+
+#include <QAbstractItemModelTester>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "app/campaign_store_session.h"
+#include "app_test_fixture.h"
+
+using tavrune::CampaignStoreSession;
+using tavrune::test::AppTestFixture;
+
+namespace {
+
+QVariant role(const CampaignStoreSession& session, int row, CampaignStoreSession::Role which) {
+  return session.data(session.index(row), which);
+}
+
+int rowOf(const CampaignStoreSession& session, const QString& key) {
+  for (int row = 0; row < session.rowCount(); ++row) {
+    if (role(session, row, CampaignStoreSession::KeyRole).toString() == key) return row;
+  }
+  return -1;
+}
+
+std::string readText(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace
+
+class CampaignStoreTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<AppTestFixture> fixture;
+  std::unique_ptr<CampaignStoreSession> session;
+
+  std::filesystem::path campaignsDir() const {
+    return std::filesystem::path(fixture->documentsPath().toStdString()) / "Tavrune/campaigns";
+  }
+
+  // A session on the development server whose catalogue and installed
+  // versions have arrived.
+  void openStore() {
+    session = std::make_unique<CampaignStoreSession>();
+    new QAbstractItemModelTester(
+        session.get(), QAbstractItemModelTester::FailureReportingMode::QtTest, session.get());
+    session->setServer(&fixture->campaignServerProvider());
+    QSignalSpy versions(session.get(), &CampaignStoreSession::rowsRefreshed);
+    session->refresh();
+    QVERIFY(session->catalogLoading());
+    QTRY_VERIFY(!session->catalogLoading());
+    QTRY_VERIFY(versions.count() > 0);
+  }
+
+ private slots:
+  void init() {
+    fixture = std::make_unique<AppTestFixture>();
+    fixture->campaignServerProvider().setUseProduction(false);
+    QVERIFY(fixture->serveCampaign("server/lamplighters_wager", "lamplighters_wager"));
+    QVERIFY(fixture->serveCampaign("server/fogbound_ferry", "fogbound_ferry"));
+  }
+
+  void cleanup() {
+    session.reset();
+    // Work still running on the pool writes into the documents folder.
+    QThreadPool::globalInstance()->waitForDone();
+    fixture.reset();
+  }
+
+  void rowsShowTheCatalogueAndWhatIsInstalled() {
+    QVERIFY(fixture->writeFile("Tavrune/campaigns/lamplighters_wager/campaign.json",
+                               R"({"id":" Lamplighters_Wager ","version":"20260905.1200"})"));
+    openStore();
+    QCOMPARE(session->count(), 2);
+    const int wager = rowOf(*session, "lamplighters_wager");
+    const int ferry = rowOf(*session, "fogbound_ferry");
+    QVERIFY(wager >= 0 && ferry >= 0);
+    QCOMPARE(role(*session, wager, CampaignStoreSession::TitleRole).toString(),
+             "The Lamplighter's Wager");
+    QVERIFY(role(*session, wager, CampaignStoreSession::BylineRole)
+                .toString()
+                .contains(QString::fromUtf8(" \u2022 ")));
+    QCOMPARE(role(*session, wager, CampaignStoreSession::CoverUrlRole).toString(),
+             fixture->campaignServerUrl() + "/api/campaigns/lamplighters_wager/cover");
+    QCOMPARE(role(*session, wager, CampaignStoreSession::InstalledRole).toBool(), true);
+    QCOMPARE(role(*session, ferry, CampaignStoreSession::InstalledRole).toBool(), false);
+    QCOMPARE(role(*session, ferry, CampaignStoreSession::BusyRole).toBool(), false);
+    // The same version is never re-installed.
+    QTRY_VERIFY(!session->syncing());
+  }
+
+  void installShowsMovingProgressWhileTheUiKeepsRunning() {
+    fixture->setServerRate(200 * 1024);  // the package takes about a second
+    openStore();
+    const int ferry = rowOf(*session, "fogbound_ferry");
+    QSignalSpy succeeded(session.get(), &CampaignStoreSession::installSucceeded);
+    QList<double> fractions;
+    connect(session.get(), &CampaignStoreSession::progressChanged, this, [&] {
+      if (session->installing()) fractions.append(session->progressFraction());
+    });
+    int ticks = 0;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, this, [&] { ++ticks; });
+    ticker.start(10);
+
+    session->install(ferry);
+    QVERIFY(session->installing());
+    QCOMPARE(role(*session, ferry, CampaignStoreSession::BusyRole).toBool(), true);
+    QVERIFY(!role(*session, rowOf(*session, "lamplighters_wager"), CampaignStoreSession::BusyRole)
+                 .toBool());
+    session->install(rowOf(*session, "lamplighters_wager"));  // refused while one runs
+    QTRY_COMPARE_WITH_TIMEOUT(succeeded.count(), 1, 10000);
+
+    QVERIFY2(ticks >= 20, qPrintable(QString("the event loop turned only %1 times").arg(ticks)));
+    int between = 0;
+    for (double fraction : fractions) between += fraction > 0.0 && fraction < 1.0 ? 1 : 0;
+    QVERIFY2(between >= 3, qPrintable(QString("progress values: %1").arg(fractions.size())));
+    QVERIFY(std::is_sorted(fractions.begin(), fractions.end()));
+    QVERIFY(std::filesystem::exists(campaignsDir() / "fogbound_ferry/campaign.json"));
+    QVERIFY(!session->installing());
+    QCOMPARE(session->progressText(), QString());
+    QTRY_COMPARE(role(*session, ferry, CampaignStoreSession::InstalledRole).toBool(), true);
+  }
+
+  void cancelledInstallLeavesNothingBehind() {
+    fixture->setServerRate(50 * 1024);
+    openStore();
+    QSignalSpy cancelled(session.get(), &CampaignStoreSession::installCancelled);
+    QSignalSpy failed(session.get(), &CampaignStoreSession::installFailed);
+    session->install(rowOf(*session, "lamplighters_wager"));
+    QTRY_VERIFY(session->progressFraction() > 0.0);
+    QVERIFY(session->progressText().contains(" of "));
+    session->cancelInstall();
+    QTRY_COMPARE(cancelled.count(), 1);
+    QCOMPARE(failed.count(), 0);
+    QVERIFY(!session->installing());
+    QVERIFY(!std::filesystem::exists(campaignsDir() / "lamplighters_wager"));
+  }
+
+  void failedInstallGivesTheErrorAndTheRowBack() {
+    openStore();
+    QVERIFY(fixture->withdrawCampaign("fogbound_ferry"));
+    QSignalSpy failed(session.get(), &CampaignStoreSession::installFailed);
+    const int ferry = rowOf(*session, "fogbound_ferry");
+    session->install(ferry);
+    QTRY_COMPARE(failed.count(), 1);
+    QCOMPARE(failed.at(0).at(0).toString(),
+             "Failed to download campaign package from " + fixture->campaignServerUrl() +
+                 "/api/campaigns/fogbound_ferry/download (Status 404)");
+    QVERIFY(!session->installing());
+    QCOMPARE(role(*session, ferry, CampaignStoreSession::BusyRole).toBool(), false);
+    QCOMPARE(role(*session, ferry, CampaignStoreSession::InstalledRole).toBool(), false);
+  }
+
+  void divergentVersionsAreReinstalledSilently() {
+    // Installed in the later version; the server offers the older one.
+    QVERIFY(fixture->writeFile("Tavrune/campaigns/lamplighters_wager/campaign.json",
+                               R"({"id":"lamplighters_wager","version":"20261201.0900"})"));
+    session = std::make_unique<CampaignStoreSession>();
+    session->setServer(&fixture->campaignServerProvider());
+    QSignalSpy synced(session.get(), &CampaignStoreSession::syncFinished);
+    session->refresh();
+    QTRY_COMPARE_WITH_TIMEOUT(synced.count(), 1, 10000);
+    QCOMPARE(synced.at(0).at(0).toBool(), true);
+    const std::string manifest = readText(campaignsDir() / "lamplighters_wager/campaign.json");
+    QVERIFY(manifest.find("20260905.1200") != std::string::npos);
+    QVERIFY(std::filesystem::exists(campaignsDir() / "lamplighters_wager/chapter_01/story.json"));
+    // The fresh listing holds the server's version: the row is current.
+    QTRY_COMPARE(
+        role(*session, rowOf(*session, "lamplighters_wager"), CampaignStoreSession::InstalledRole)
+            .toBool(),
+        true);
+  }
+
+  void resultsAfterTheSheetHasGoneAreDropped() {
+    fixture->setServerRate(100 * 1024);
+    openStore();
+    session->install(rowOf(*session, "fogbound_ferry"));
+    QTRY_VERIFY(session->progressFraction() > 0.0);
+    QPointer<CampaignStoreSession> gone(session.get());
+    session.reset();
+    QVERIFY(!gone);
+    // The installation itself goes on and completes; nothing touches the
+    // deleted session on the way.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        std::filesystem::exists(campaignsDir() / "fogbound_ferry/campaign.json"), 10000);
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+  }
+
+  void serverChipSwitchesTheWholeRun() {
+    openStore();
+    auto& server = fixture->campaignServerProvider();
+    QCOMPARE(server.addressLabel(), fixture->campaignServerUrl().mid(QString("http://").size()));
+    session->toggleServer();
+    QVERIFY(server.useProduction());
+    QCOMPARE(server.baseUrl(), QString("http://127.0.0.1:9"));
+    QVERIFY(session->catalogLoading());
+    QTRY_VERIFY(!session->catalogLoading());
+    QCOMPARE(session->count(), 0);
+    session->toggleServer();
+    QTRY_VERIFY(!session->catalogLoading());
+    QCOMPARE(session->count(), 2);
+  }
+};
+
+QTEST_GUILESS_MAIN(CampaignStoreTest)
+
+#include "campaign_store_test.moc"
