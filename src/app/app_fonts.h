@@ -16,9 +16,13 @@ struct FontFamilies {
   static constexpr const char* kInterface = "Roboto";
 };
 
+struct LoadedFonts {
+  QStringList bundledFamilies;  // the families the bundle's font files hold
+  QStringList missing;          // families the window needs that are still unavailable
+};
+
 // Registers every font file of {bundleRoot}/assets/fonts with the application
-// and makes Roboto the application font. Returns the families the window
-// needs that are still unavailable afterwards (empty when all are there).
-QStringList loadApplicationFonts(const std::filesystem::path& bundleRoot);
+// and makes Roboto the application font.
+LoadedFonts loadApplicationFonts(const std::filesystem::path& bundleRoot);
 
 }  // namespace tavrune

@@ -34,7 +34,7 @@ int main(int argc, char* argv[]) {
   environment.log = std::make_shared<StderrDebugLog>();
   environment.random = std::make_shared<SeededRandomSource>();
 
-  for (const QString& family : loadApplicationFonts(environment.assets->root())) {
+  for (const QString& family : loadApplicationFonts(environment.assets->root()).missing) {
     environment.debug("[Fonts] Font family not available: " + family.toStdString());
   }
 

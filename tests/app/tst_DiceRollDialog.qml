@@ -26,8 +26,10 @@ TestCase {
 
     SignalSpy { id: finishedSpy; signalName: "finished" }
 
-    function openDialog(choice, performRoll) {
+    function openDialog(choice, performRoll, rollDelay) {
         const properties = { choice: choice }
+        if (rollDelay !== undefined)
+            properties.rollDelay = rollDelay
         if (performRoll !== undefined)
             properties.performRoll = performRoll
         const dialog = createTemporaryObject(dialogComponent, testCase, properties)
@@ -86,13 +88,16 @@ TestCase {
     }
 
     function test_onlyContinueStoryCloses() {
-        const dialog = openDialog(stealthCheck, () => ({ naturalRoll: 5, modifier: 0, skillBonus: 0, total: 5, success: false }))
+        // A long spin, so that the rolling state lasts while the test acts.
+        const dialog = openDialog(stealthCheck, () => ({ naturalRoll: 5, modifier: 0, skillBonus: 0, total: 5, success: false }), 60000)
         tryCompare(dialog, "opened", true)
         waitForRendering(testCase)
         mouseClick(testCase, 10, 10)  // outside
         keyClick(Qt.Key_Escape)       // still rolling: nothing
+        compare(dialog.rolling, true)
         compare(dialog.opened, true)
-        tryCompare(dialog, "rolling", false, 3000)
+        dialog.completeRoll()
+        compare(dialog.rolling, false)
         mouseClick(testCase, 10, 10)
         compare(dialog.opened, true, "a tap outside does nothing")
         const button = findChild(dialog.contentItem, "continueStoryButton")

@@ -36,13 +36,14 @@ TestCase {
         const button = createButton()
         clickSpy.target = button
         compare(button.targetScale, 1.0)
+        const hoveredAt = Date.now()
         mouseMove(button, button.width / 2, button.height / 2)
-        tryCompare(button, "isHovered", true)
+        // Animated, not jumped, and over about 150 ms.
+        verify(button.scale < 1.15, "scale " + button.scale)
+        compare(button.isHovered, true)
         compare(button.targetScale, 1.15)
-        // Animated, not jumped: shortly after the change the scale is on its way.
-        wait(40)
-        verify(button.scale > 1.0 && button.scale < 1.15, "scale " + button.scale)
-        tryCompare(button, "scale", 1.15, 1000)
+        tryCompare(button, "scale", 1.15, 2000)
+        verify(Date.now() - hoveredAt >= 140, "grew in " + (Date.now() - hoveredAt) + " ms")
 
         mousePress(button, button.width / 2, button.height / 2)
         compare(button.targetScale, 0.95, "pressed wins over hovered")

@@ -25,6 +25,8 @@ Popup {
         return outcome
     }
 
+    // How long the die spins before the roll is made.
+    property int rollDelay: 700
     property bool rolling: false
     property var outcome: null
     // What went wrong when the roll gave no outcome ("" otherwise).
@@ -95,7 +97,7 @@ Popup {
 
     Timer {
         id: delay
-        interval: 700
+        interval: dialog.rollDelay
         onTriggered: dialog.completeRoll()
     }
 
@@ -240,6 +242,7 @@ Popup {
             Layout.fillWidth: true
             text: "Continue Story"
             font.bold: true
+            font.capitalization: Font.MixedCase
             flat: true
             Accessible.name: text
             Accessible.onPressAction: continueButton.clicked()
