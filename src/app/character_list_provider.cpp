@@ -7,6 +7,7 @@
 #include "app/injected_singleton.h"
 #include "services/character_storage_service.h"
 #include "services/name_keys.h"
+#include "state/character_presentation.h"
 
 namespace tavrune {
 
@@ -53,15 +54,8 @@ void CharacterList::load() {
       [environment = environment_, campaign = campaign_] {
         const CharacterStorageService storage(environment);
         std::vector<Protagonist> roster = storage.loadSavedUserCharacters();
-        if (campaign) {
-          if (auto hero = storage.loadCampaignDefaultCharacter(*campaign)) {
-            const std::string key = rosterKey(hero->name);
-            const bool saved = std::any_of(roster.begin(), roster.end(), [&](const auto& c) {
-              return rosterKey(c.name) == key;
-            });
-            if (!saved) roster.insert(roster.begin(), std::move(*hero));
-          }
-        }
+        if (campaign)
+          roster = rosterFor(std::move(roster), storage.loadCampaignDefaultCharacter(*campaign));
         QVariantList rows;
         for (auto& character : roster) {
           rows.append(protagonistToMap(std::make_shared<const Protagonist>(std::move(character))));
@@ -105,9 +99,9 @@ CharacterListProvider* CharacterListProvider::create(QQmlEngine* engine, QJSEngi
 CharacterList* CharacterListProvider::forCampaign(const QVariant& campaign) {
   const auto manifest = campaignFrom(campaign);
   // A campaign is known by its id and where it lives; "" is no campaign.
-  const QString key =
-      manifest ? toQString((*manifest)->id) + QChar(u'\n') + toQString((*manifest)->path)
-               : QString();
+  const QString key = manifest
+                          ? toQString((*manifest)->id) + QChar(u'\n') + toQString((*manifest)->path)
+                          : QString();
   if (auto* member = members_.value(key)) return member;
   auto* member = new CharacterList(environment_, manifest.value_or(nullptr), this);
   members_.insert(key, member);
@@ -129,8 +123,8 @@ QVariant CharacterListProvider::saveCharacter(const QVariant& character) {
 
 void CharacterListProvider::saveLastSession(const QString& characterName,
                                             const QString& campaignId) {
-  CharacterStorageService(environment_).saveLastSession(toStdString(characterName),
-                                                        toStdString(campaignId));
+  CharacterStorageService(environment_)
+      .saveLastSession(toStdString(characterName), toStdString(campaignId));
 }
 
 }  // namespace tavrune

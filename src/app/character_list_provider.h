@@ -6,12 +6,13 @@
 // invalidated. The roster is the saved characters, preceded by the campaign's
 // default hero when no saved character has the hero's roster key.
 
+#include <QtQml/qqmlregistration.h>
+
 #include <QAbstractListModel>
 #include <QHash>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
 #include <memory>
 
 #include "app/record_maps.h"
@@ -92,6 +93,10 @@ class CharacterListProvider : public QObject {
   Q_INVOKABLE QVariant saveCharacter(const QVariant& character);
   // Remembers the game to resume at the next start.
   Q_INVOKABLE void saveLastSession(const QString& characterName, const QString& campaignId);
+
+  // The environment the rosters are read from (its documents folder locates
+  // the characters' pictures).
+  const Environment& environment() const { return environment_; }
 
  signals:
   void invalidated();
