@@ -31,6 +31,11 @@ QtObject {
     readonly property color yellow: "#F1C40F"
     readonly property color border: "#4C566A"
     readonly property color borderLocked: "#2B2E38"
+    // Hit points: healthy from 30 % up, low below.
+    readonly property color hpGood: "#98C379"
+    readonly property color hpLow: "#E06C75"
+    // The border of a card that can be pressed to resume a campaign.
+    readonly property color resumable: "#7DB7D9"
 
     // White at the opacities that mark what is secondary or not yet attained.
     function white(opacity: real): color {

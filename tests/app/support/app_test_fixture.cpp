@@ -118,6 +118,15 @@ QVariant AppTestFixture::character(const QString& name) const {
   return {};
 }
 
+QVariant AppTestFixture::characterFromJson(const QString& json) const {
+  try {
+    return protagonistToMap(
+        std::make_shared<const Protagonist>(Protagonist::fromDocument(json.toStdString())));
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
 QVariant AppTestFixture::choice(const QString& id) const {
   for (const auto& entry : gameProvider_->allCurrentChoices()) {
     if (entry.toMap().value("id").toString() == id) return entry;

@@ -79,6 +79,8 @@ class AppTestFixture : public QObject {
   Q_INVOKABLE QVariant campaign(const QString& id) const;
   // A character map of the merged roster by name, or null.
   Q_INVOKABLE QVariant character(const QString& name) const;
+  // A character map of a character document, or null when it does not read.
+  Q_INVOKABLE QVariant characterFromJson(const QString& json) const;
   // A choice map of the current scene by id, or null.
   Q_INVOKABLE QVariant choice(const QString& id) const;
   Q_INVOKABLE QStringList debugLines() const;

@@ -1,0 +1,410 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Qt5Compat.GraphicalEffects
+import Tavrune
+
+// The roster: the user's characters as cards, optionally for one campaign. A
+// card opens the character's sheet; its "Select"/"Embark" control stores the
+// character, remembers the session and then starts the campaign with it, or
+// asks for the campaign library when there is no campaign.
+Page {
+    id: root
+    objectName: "characterSelectorView"
+
+    // The campaign the character is chosen for (a campaign map), or null.
+    required property var campaign
+    // The character in use when the screen was opened (a character map), or null.
+    required property var currentCharacter
+
+    // The campaign library is wanted for character: above this screen
+    // (replace false), or instead of it (replace true, when this screen is
+    // the only one and its library control was pressed).
+    signal libraryRequested(var character, bool replace)
+
+    readonly property CharacterList roster: CharacterListProvider.forCampaign(root.campaign)
+    property var openSheet: null
+
+    background: Rectangle { color: Theme.background }
+
+    function showCharacterSheet(character: var) {
+        const sheet = ModalSheetHelper.openSheet(root, sheetComponent, {
+            protagonist: character,
+            campaign: root.campaign,
+            onSelect: root.select
+        }, { name: character.name })
+        if (!sheet)
+            return
+        root.openSheet = sheet
+        sheet.finished.connect(result => {
+            if (root.openSheet === sheet)
+                root.openSheet = null
+            if (result === "resumed")
+                root.returnToFirstScreen()
+        })
+    }
+
+    // The selection run by the sheet's control with the character it shows.
+    function select(protagonist: var) {
+        if (root.openSheet)
+            root.openSheet.close()
+        root.openSheet = null
+        const saved = CharacterListProvider.saveCharacter(protagonist) || protagonist
+        CharacterListProvider.saveLastSession(saved.name, root.campaign ? root.campaign.id : "")
+        if (!root.campaign) {
+            root.libraryRequested(saved, false)
+            return
+        }
+        const chapter = CharacterScreenRules.selectionChapter(root.campaign, saved)
+        if (!chapter)
+            return
+        GameControllerProvider.startCampaignWithCharacter(root.campaign, chapter, saved)
+        root.returnToFirstScreen()
+    }
+
+    function returnToFirstScreen() {
+        if (root.openSheet)
+            root.openSheet.close()
+        root.openSheet = null
+        if (root.StackView.view)
+            root.StackView.view.pop(null)
+    }
+
+    function goToLibrary() {
+        if (root.StackView.view && root.StackView.index > 0)
+            root.StackView.view.pop()
+        else
+            root.libraryRequested(root.currentCharacter, true)
+    }
+
+    Component {
+        id: sheetComponent
+        CharacterSheetView {}
+    }
+
+    header: ToolBar {
+        objectName: "selectorTopBar"
+        Material.background: Theme.topBar
+        implicitHeight: 60
+
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 8
+            anchors.rightMargin: 12
+            spacing: 4
+
+            GrowIconButton {
+                objectName: "libraryButton"
+                iconName: "bookmarks"
+                tooltip: "Campaign Library"
+                size: 24
+                onClicked: root.goToLibrary()
+            }
+            GrowIconButton {
+                objectName: "selectCharacterMarker"
+                iconName: "group"
+                tooltip: "Select Character"
+                size: 24
+                enabled: false
+            }
+            Label {
+                objectName: "selectorTitle"
+                Layout.fillWidth: true
+                Layout.leftMargin: 8
+                text: "SELECT CHARACTER"
+                color: Theme.gold
+                font.pixelSize: 20
+                font.bold: true
+                font.letterSpacing: 2
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+            GrowIconButton {
+                objectName: "createCharacterButton"
+                iconName: "person_add"
+                tooltip: "Create Character"
+                size: 26
+                onClicked: message.show("Character creation wizard coming soon!", 4000)
+            }
+            GrowIconButton {
+                objectName: "currentCharacterButton"
+                visible: !!root.currentCharacter
+                tooltip: "Character"
+                size: 34
+                onClicked: root.showCharacterSheet(root.currentCharacter)
+                content: Component {
+                    Item {
+                        implicitWidth: 34
+                        implicitHeight: 34
+                        DynamicAssetImage {
+                            id: face
+                            anchors.fill: parent
+                            anchors.margins: 2
+                            visible: false
+                            path: root.currentCharacter ? root.currentCharacter.effectivePortraitPath : ""
+                            fit: Image.PreserveAspectCrop
+                            fallback: Component {
+                                Rectangle {
+                                    color: Theme.deepSlate
+                                    Text {
+                                        anchors.centerIn: parent
+                                        text: "person"
+                                        font.family: Theme.iconFont
+                                        font.pixelSize: 22
+                                        color: Theme.gold
+                                    }
+                                }
+                            }
+                        }
+                        Rectangle {
+                            id: circle
+                            anchors.fill: face
+                            radius: width / 2
+                            visible: false
+                        }
+                        OpacityMask {
+                            anchors.fill: face
+                            source: face
+                            maskSource: circle
+                        }
+                        Rectangle {
+                            anchors.fill: parent
+                            radius: width / 2
+                            color: "transparent"
+                            border.color: Theme.gold
+                            border.width: 2
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    BusyIndicator {
+        objectName: "rosterLoading"
+        anchors.centerIn: parent
+        running: visible
+        visible: root.roster.loading && !root.roster.loaded
+        Material.accent: Theme.gold
+    }
+
+    Label {
+        objectName: "rosterError"
+        anchors.centerIn: parent
+        width: parent.width - 48
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        visible: !root.roster.loading && root.roster.error !== "" && !root.roster.loaded
+        text: "Error: " + root.roster.error
+        color: Theme.failure
+    }
+
+    Label {
+        objectName: "rosterEmpty"
+        anchors.centerIn: parent
+        visible: root.roster.loaded && root.roster.count === 0
+        text: "No characters found."
+        color: Theme.white(0.7)
+        font.pixelSize: 16
+    }
+
+    ListView {
+        id: list
+        objectName: "rosterList"
+        anchors.fill: parent
+        anchors.topMargin: 16
+        visible: root.roster.loaded && root.roster.count > 0
+        model: root.roster
+        spacing: 14
+        clip: true
+        keyNavigationEnabled: true
+        activeFocusOnTab: true
+        Accessible.role: Accessible.List
+        Accessible.name: "Characters"
+        Keys.onReturnPressed: if (currentItem) root.showCharacterSheet((currentItem as RosterCard).character)
+        Keys.onEnterPressed: if (currentItem) root.showCharacterSheet((currentItem as RosterCard).character)
+        Keys.onSpacePressed: if (currentItem) root.showCharacterSheet((currentItem as RosterCard).character)
+        ScrollBar.vertical: ScrollBar {}
+        footer: Item { height: 16 }
+
+        delegate: RosterCard {
+            width: Math.min(list.width - 32, 900)
+            x: (list.width - width) / 2
+        }
+    }
+
+    // One character of the roster.
+    component RosterCard: Rectangle {
+        id: card
+        required property var character
+        required property int index
+        readonly property var info: CharacterScreenRules.rosterCard(character, root.campaign,
+                                                                   CampaignListProvider.campaigns)
+
+        objectName: "rosterCard_" + info.name
+        height: 148
+        radius: 16
+        clip: true
+        color: Theme.card
+        border.width: activeFocus || ListView.isCurrentItem && list.activeFocus ? 2 : 1
+        border.color: activeFocus || ListView.isCurrentItem && list.activeFocus
+                      ? Theme.gold : Qt.rgba(0.83, 0.69, 0.22, 0.25)
+
+        Accessible.role: Accessible.Button
+        Accessible.name: info.name
+        Accessible.description: info.classLine
+        Accessible.onPressAction: root.showCharacterSheet(card.character)
+
+        MouseArea {
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+            onClicked: {
+                list.currentIndex = card.index
+                root.showCharacterSheet(card.character)
+            }
+        }
+
+        DynamicAssetImage {
+            id: portrait
+            objectName: "rosterPortrait"
+            anchors.left: parent.left
+            anchors.top: parent.top
+            anchors.bottom: parent.bottom
+            width: height
+            height: card.height
+            path: card.info.portrait
+            fit: Image.PreserveAspectCrop
+            fallback: Component {
+                Rectangle {
+                    color: Theme.deepSlate
+                    Text {
+                        anchors.centerIn: parent
+                        text: "person"
+                        font.family: Theme.iconFont
+                        font.pixelSize: 56
+                        color: Theme.gold
+                    }
+                }
+            }
+        }
+
+        Item {
+            id: right
+            anchors.left: portrait.right
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.bottom: parent.bottom
+
+            DynamicAssetImage {
+                id: background
+                objectName: "rosterBackground"
+                anchors.fill: parent
+                path: card.info.background
+                fit: Image.PreserveAspectCrop
+                fallback: Component { Item {} }
+            }
+            Rectangle {
+                objectName: "rosterGradient"
+                anchors.fill: parent
+                visible: card.info.background !== ""
+                gradient: Gradient {
+                    orientation: Gradient.Horizontal
+                    GradientStop { position: 0.0; color: Qt.rgba(0.13, 0.15, 0.18, 0.96) }
+                    GradientStop { position: 1.0; color: Qt.rgba(0.13, 0.15, 0.18, 0.45) }
+                }
+            }
+
+            ColumnLayout {
+                anchors.fill: parent
+                anchors.margins: 16
+                spacing: 6
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 8
+                    Label {
+                        objectName: "rosterName"
+                        Layout.fillWidth: true
+                        text: card.info.name
+                        color: Theme.gold
+                        font.pixelSize: 20
+                        font.bold: true
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                    }
+                    Rectangle {
+                        objectName: "rosterHp"
+                        implicitWidth: hpLabel.implicitWidth + 14
+                        implicitHeight: hpLabel.implicitHeight + 6
+                        radius: height / 2
+                        color: Qt.rgba(0, 0, 0, 0.4)
+                        border.color: Theme.white(0.2)
+                        Label {
+                            id: hpLabel
+                            anchors.centerIn: parent
+                            text: card.info.hpText
+                            color: Theme.text
+                            font.pixelSize: 12
+                            font.bold: true
+                        }
+                    }
+                }
+                Label {
+                    objectName: "rosterClassLine"
+                    Layout.fillWidth: true
+                    text: card.info.classLine
+                    color: Theme.white(0.85)
+                    font.pixelSize: 14
+                }
+                Item { Layout.fillHeight: true }
+                Label {
+                    objectName: "rosterStats"
+                    Layout.fillWidth: true
+                    text: card.info.statsLine
+                    color: Theme.white(0.65)
+                    font.pixelSize: 13
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+            }
+        }
+    }
+
+    // The short message at the bottom of the screen.
+    Rectangle {
+        id: message
+        objectName: "selectorMessage"
+        property alias text: messageText.text
+        function show(text: string, duration: int) {
+            messageText.text = text
+            hideTimer.interval = duration
+            hideTimer.restart()
+            visible = true
+        }
+        visible: false
+        z: 10
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 24
+        width: Math.min(parent.width - 32, messageText.implicitWidth + 48)
+        height: messageText.implicitHeight + 28
+        radius: 8
+        color: "#323842"
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: messageText.text
+        Label {
+            id: messageText
+            anchors.centerIn: parent
+            width: parent.width - 48
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            color: Theme.text
+        }
+        Timer {
+            id: hideTimer
+            onTriggered: message.visible = false
+        }
+    }
+}
