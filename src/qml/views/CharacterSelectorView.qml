@@ -224,11 +224,17 @@ Page {
         activeFocusOnTab: true
         Accessible.role: Accessible.List
         Accessible.name: "Characters"
-        Keys.onReturnPressed: if (currentItem) root.showCharacterSheet((currentItem as RosterCard).character)
-        Keys.onEnterPressed: if (currentItem) root.showCharacterSheet((currentItem as RosterCard).character)
-        Keys.onSpacePressed: if (currentItem) root.showCharacterSheet((currentItem as RosterCard).character)
+        // Enter or Space opens the sheet of the highlighted card.
+        function openCurrent() {
+            const card = list.currentItem
+            if (card)
+                root.showCharacterSheet(card.character)
+        }
+        Keys.onReturnPressed: openCurrent()
+        Keys.onEnterPressed: openCurrent()
+        Keys.onSpacePressed: openCurrent()
         ScrollBar.vertical: ScrollBar {}
-        footer: Item { height: 16 }
+        bottomMargin: 16
 
         delegate: RosterCard {
             width: Math.min(list.width - 32, 900)
@@ -309,7 +315,7 @@ Page {
             Rectangle {
                 objectName: "rosterGradient"
                 anchors.fill: parent
-                visible: card.info.background !== ""
+                visible: !background.showingFallback
                 gradient: Gradient {
                     orientation: Gradient.Horizontal
                     GradientStop { position: 0.0; color: Qt.rgba(0.13, 0.15, 0.18, 0.96) }

@@ -526,13 +526,15 @@ Item {
         }
 
         DynamicAssetImage {
+            id: cardPicture
+            objectName: "cardPicture"
             anchors.fill: parent
             path: card.modelData.picture
             fit: Image.PreserveAspectCrop
             fallback: Component { Item {} }
         }
         Rectangle {
-            visible: card.modelData.picture !== ""
+            visible: !cardPicture.showingFallback
             anchors.fill: parent
             gradient: Gradient {
                 GradientStop { position: 0.0; color: Qt.rgba(0, 0, 0, 0.45) }

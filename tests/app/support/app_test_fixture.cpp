@@ -67,6 +67,12 @@ bool AppTestFixture::writeFile(const QString& relativePath, const QString& text)
   return file.write(text.toUtf8()) >= 0;
 }
 
+QString AppTestFixture::readFile(const QString& relativePath) const {
+  QFile file(QDir(documents_.path()).filePath(relativePath));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(file.readAll());
+}
+
 bool AppTestFixture::installCampaign(const QString& name) {
   const auto source = dataDir() / "campaigns" / name.toStdString();
   const auto target = environment_.documentsDir / "Tavrune" / "campaigns" / name.toStdString();

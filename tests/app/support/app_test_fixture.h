@@ -66,6 +66,8 @@ class AppTestFixture : public QObject {
 
   // Writes a text file below the documents folder, creating its folders.
   Q_INVOKABLE bool writeFile(const QString& relativePath, const QString& text);
+  // The text of a file below the documents folder; "" when there is none.
+  Q_INVOKABLE QString readFile(const QString& relativePath) const;
   // Copies tests/data/campaigns/<name> into the installed campaigns folder.
   Q_INVOKABLE bool installCampaign(const QString& name);
   // Starts an installed campaign (by id) with a character of the merged roster
