@@ -93,8 +93,8 @@ TestCase {
     function test_2_createCharacterOnlyShowsItsMessage() {
         const selector = openSelector(null, null)
         mouseClick(child(selector, "createCharacterButtonButton"))
-        const message = child(selector, "selectorMessage")
-        verify(message.visible)
+        const message = child(selector, "messageBar")
+        tryVerify(() => message.showing)
         compare(message.text, "Character creation wizard coming soon!")
         compare(TestFixture.readFile("Tavrune/characters/character.json"), "")
         compare(selector.roster.count, 0)

@@ -23,6 +23,7 @@ TestCase {
     }
 
     SignalSpy { id: closeSpy; signalName: "closeSheet" }
+    SignalSpy { id: resumedSpy; signalName: "campaignResumed" }
 
     function initTestCase() {
         verify(TestFixture.installCampaign("crypt"))
@@ -218,6 +219,8 @@ TestCase {
         }), null, null)
         closeSpy.target = sheet
         closeSpy.clear()
+        resumedSpy.target = sheet
+        resumedSpy.clear()
         const card = child(sheet, "progressCard_crypt")
         card.forceActiveFocus()
         keyClick(Qt.Key_Return)
@@ -226,6 +229,7 @@ TestCase {
         compare(GameControllerProvider.activeCampaign.id, "crypt")
         compare(GameControllerProvider.activeChapter.id, "one")
         compare(GameControllerProvider.protagonist.name, "Pell")
+        compare(resumedSpy.count, 1)
         compare(closeSpy.count, 1)
         compare(closeSpy.signalArguments[0][0], "resumed")
     }

@@ -379,38 +379,5 @@ Page {
     }
 
     // The short message at the bottom of the screen.
-    Rectangle {
-        id: message
-        objectName: "selectorMessage"
-        property alias text: messageText.text
-        function show(text: string, duration: int) {
-            messageText.text = text
-            hideTimer.interval = duration
-            hideTimer.restart()
-            visible = true
-        }
-        visible: false
-        z: 10
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: 24
-        width: Math.min(parent.width - 32, messageText.implicitWidth + 48)
-        height: messageText.implicitHeight + 28
-        radius: 8
-        color: "#323842"
-        Accessible.role: Accessible.AlertMessage
-        Accessible.name: messageText.text
-        Label {
-            id: messageText
-            anchors.centerIn: parent
-            width: parent.width - 48
-            wrapMode: Text.Wrap
-            horizontalAlignment: Text.AlignHCenter
-            color: Theme.text
-        }
-        Timer {
-            id: hideTimer
-            onTriggered: message.visible = false
-        }
-    }
+    MessageBar { id: message }
 }

@@ -21,9 +21,10 @@ Item {
     // control exists only when it is given.
     required property var onSelect
 
-    // Closes the sheet that holds this view. After a progress card started
-    // its campaign the result is "resumed": the opener then returns to the
+    // A progress card started its campaign: the opener returns to the
     // application's first screen, where the game shows.
+    signal campaignResumed()
+    // Closes the sheet that holds this view (with "resumed" after a resume).
     signal closeSheet(var result)
 
     implicitHeight: 600
@@ -40,6 +41,7 @@ Item {
             return
         GameControllerProvider.startCampaignWithCharacter(card.campaign, card.targetChapter,
                                                           sheet.character)
+        root.campaignResumed()
         root.closeSheet("resumed")
     }
 
