@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "services/unicode_case.h"
+
 namespace tavrune {
 
 namespace {
@@ -16,7 +18,7 @@ std::string paddedChapterId(std::int64_t number) {
 }  // namespace
 
 std::string campaignKey(std::string_view id) {
-  return toLowerAscii(trimBlanks(id));
+  return toLowerUnicode(trimBlanks(id));
 }
 
 ChapterManifest ChapterManifest::fromJson(const json::object& object) {

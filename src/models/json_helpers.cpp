@@ -1,9 +1,12 @@
 #include "models/json_helpers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <ctime>
 #include <limits>
+
+#include "services/unicode_case.h"
 
 namespace tavrune {
 
@@ -81,6 +84,17 @@ void appendTextForm(std::string& out, const json::value& value, bool quoteString
   }
 }
 
+// Bytes of the UTF-8 sequence that begins the text, judged by its lead byte
+// (0 for an empty text, 1 for a stray byte).
+std::size_t utf8SequenceLength(std::string_view text) {
+  if (text.empty()) return 0;
+  const auto lead = static_cast<unsigned char>(text.front());
+  if (lead >= 0xF0 && lead <= 0xF7) return 4;
+  if (lead >= 0xE0) return lead <= 0xEF ? 3 : 1;
+  if (lead >= 0xC0) return 2;
+  return 1;
+}
+
 bool isBlank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
@@ -140,16 +154,17 @@ std::optional<std::int64_t> parseIntegerText(std::string_view text) {
 std::string readableId(std::string_view id) {
   std::string out;
   out.reserve(id.size());
-  bool startOfPiece = true;
-  for (char c : id) {
-    if (c == '_') {
-      out += ' ';
-      startOfPiece = true;
-      continue;
-    }
-    if (startOfPiece && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    startOfPiece = false;
-    out += c;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = std::min(id.find('_', start), id.size());
+    const std::string_view piece = id.substr(start, end - start);
+    // The first character (one UTF-8 sequence) in upper case, the rest unchanged.
+    const std::size_t first = std::min(utf8SequenceLength(piece), piece.size());
+    out += toUpperUnicode(piece.substr(0, first));
+    out += piece.substr(first);
+    if (end == id.size()) break;
+    out += ' ';
+    start = end + 1;
   }
   return out;
 }

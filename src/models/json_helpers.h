@@ -37,10 +37,13 @@ std::string formatReal(double value);
 // decimal digits or 0x/0X and hex digits. Anything else gives no value.
 std::optional<std::int64_t> parseIntegerText(std::string_view text);
 
-// The id split at every "_", each piece with its first character upper-cased,
-// joined with single spaces: old_mill_gate gives "Old Mill Gate".
+// The id split at every "_", each piece with its first character upper-cased
+// (Unicode upper case), joined with single spaces: old_mill_gate gives
+// "Old Mill Gate", élan_vital gives "Élan Vital".
 std::string readableId(std::string_view id);
 
+// ASCII-only case mapping, for keywords and file extensions. Names and ids
+// use the Unicode case mapping of services/unicode_case.h.
 std::string toLowerAscii(std::string_view text);
 std::string toUpperAscii(std::string_view text);
 std::string_view trimBlanks(std::string_view text);

@@ -116,6 +116,17 @@ Protagonist CharacterStorageService::saveCharacter(const Protagonist& protagonis
     const std::string stem = fileStem(protagonist.name);
     const auto target = *folder / (stem + ".jpg");
     const std::string targetText = target.string();
+    // A character saved by earlier versions under a stem that lower-cased
+    // only A-Z moves to its stem now: its portrait first, its file once the
+    // new one is written. On a file system that ignores case both names may
+    // be one file, which then stays.
+    const std::string oldStem = asciiFileStem(protagonist.name);
+    const bool moving = oldStem != stem;
+    if (moving) {
+      const auto oldPortrait = *folder / (oldStem + ".jpg");
+      std::error_code ignored;
+      if (isFile(oldPortrait) && !isFile(target)) std::filesystem::rename(oldPortrait, target, ignored);
+    }
     std::string portrait = protagonist.portraitAsset;
     if (isPortraitFile(portrait)) {
       if (portrait != targetText && !isSameFile(portrait, target)) {
@@ -126,7 +137,13 @@ Protagonist CharacterStorageService::saveCharacter(const Protagonist& protagonis
       portrait = targetText;
     }
     Protagonist saved = protagonist.copyWith({.portraitAsset = portrait});
-    writeFileAtomically(*folder / (stem + ".json"), json::serialize(saved.toJson()));
+    const auto file = *folder / (stem + ".json");
+    writeFileAtomically(file, json::serialize(saved.toJson()));
+    if (moving) {
+      const auto oldFile = *folder / (oldStem + ".json");
+      std::error_code ignored;
+      if (isFile(oldFile) && !isSameFile(oldFile, file)) std::filesystem::remove(oldFile, ignored);
+    }
     return saved;
   } catch (const std::exception&) {
     return protagonist;

@@ -1,22 +1,34 @@
 #include "services/name_keys.h"
 
 #include "models/json_helpers.h"
+#include "services/unicode_case.h"
 
 namespace tavrune {
 
-// Lower case here is ASCII lower case, the same rule as campaign keys, so
-// that the keys do not depend on the user's locale.
+// Lower case here is the locale-independent Unicode lower case, the same rule
+// as campaign keys, so that the keys do not depend on the user's locale.
 
-std::string fileStem(std::string_view name) {
-  std::string stem = toLowerAscii(name);
+namespace {
+
+std::string stemOf(std::string stem) {
   for (char& c : stem) {
     if (c == ' ') c = '_';
   }
   return safeFileNamePart(stem);
 }
 
+}  // namespace
+
+std::string fileStem(std::string_view name) {
+  return stemOf(toLowerUnicode(name));
+}
+
+std::string asciiFileStem(std::string_view name) {
+  return stemOf(toLowerAscii(name));
+}
+
 std::string itemSlug(std::string_view name) {
-  const std::string lower = toLowerAscii(name);
+  const std::string lower = toLowerUnicode(name);
   std::string slug;
   slug.reserve(lower.size());
   for (char c : lower) {
@@ -31,7 +43,7 @@ std::string itemSlug(std::string_view name) {
 }
 
 std::string rosterKey(std::string_view name) {
-  return toLowerAscii(trimBlanks(name));
+  return toLowerUnicode(trimBlanks(name));
 }
 
 std::string safeFileNamePart(std::string_view text) {

@@ -8,10 +8,17 @@
 
 namespace tavrune {
 
+// Lower case in these keys is the locale-independent Unicode lower case.
+
 // Name of a character's file and portrait: the name in lower case with every
 // space turned into "_" ("Ser Aldric" gives "ser_aldric"). "/" and "\" also
 // become "_", so that no name places a file outside the characters folder.
 std::string fileStem(std::string_view name);
+
+// The file stem as earlier versions formed it, lower-casing only A-Z
+// ("ÉMILE Stone" gave "Émile_stone"); a character saved under it is moved to
+// its file stem on its next save. Equal to fileStem for ASCII names.
+std::string asciiFileStem(std::string_view name);
 
 // Name of a character's folder of item pictures: the name in lower case with
 // every character outside a-z, 0-9 and "_" turned into one "_"

@@ -5,6 +5,7 @@
 
 #include "models/json_helpers.h"
 #include "services/name_keys.h"
+#include "services/unicode_case.h"
 
 namespace tavrune {
 
@@ -13,14 +14,14 @@ namespace {
 constexpr std::string_view kFirstChapter = "chapter_01";
 
 bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
-  return toLowerAscii(a) == toLowerAscii(b);
+  return toLowerUnicode(a) == toLowerUnicode(b);
 }
 
 // The text with every "_" as a space, in upper case: an id as a heading.
 std::string upperWords(std::string_view id) {
   std::string text(id);
   std::replace(text.begin(), text.end(), '_', ' ');
-  return toUpperAscii(text);
+  return toUpperUnicode(text);
 }
 
 const CampaignManifest* installedById(const std::vector<CampaignManifest>& installed,

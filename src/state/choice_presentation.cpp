@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "services/unicode_case.h"
+
 namespace tavrune {
 
 std::string checkCaption(const Choice& choice) {
@@ -68,7 +70,7 @@ bool isAvailableIn(const Choice& choice, const GameState& state) {
 }
 
 std::string locationTitle(const GameState& state) {
-  return state.currentRoomName.empty() ? "LOCATION" : toUpperAscii(state.currentRoomName);
+  return state.currentRoomName.empty() ? "LOCATION" : toUpperUnicode(state.currentRoomName);
 }
 
 std::string situationText(const GameState& state) {

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "services/atomic_file.h"
+#include "services/unicode_case.h"
 
 namespace tavrune {
 
@@ -39,7 +40,7 @@ std::int64_t startingQuantity(const json::object& entry) {
 
 // old_lamp gives OLD LAMP.
 std::string shoutedName(std::string_view id) {
-  return toUpperAscii(replaceAll(std::string(id), "_", " "));
+  return toUpperUnicode(replaceAll(std::string(id), "_", " "));
 }
 
 // A chapter whose story document is missing; its log line is already written.
@@ -498,15 +499,15 @@ bool GameController::startChapter(const CampaignManifest& manifest,
   Snapshot before = snapshot();
   try {
     // 1. The stored character, matched by name in any case.
-    const std::string wantedName = toLowerAscii(protagonist.name);
+    const std::string wantedName = toLowerUnicode(protagonist.name);
     Protagonist stored = protagonist;
     for (auto& candidate : characters_.loadAllCharacters()) {
-      if (toLowerAscii(candidate.name) == wantedName) {
+      if (toLowerUnicode(candidate.name) == wantedName) {
         stored = std::move(candidate);
         break;
       }
     }
-    const std::string storedName = toLowerAscii(stored.name);
+    const std::string storedName = toLowerUnicode(stored.name);
 
     // 2. Completion log: stored, passed, then the one in play, each record once.
     std::vector<CampaignCompletionRecord> log;
@@ -518,7 +519,7 @@ bool GameController::startChapter(const CampaignManifest& manifest,
     };
     collect(stored.completionLogs);
     collect(protagonist.completionLogs);
-    if (state_.playerState && toLowerAscii(state_.playerState->protagonist.name) == storedName) {
+    if (state_.playerState && toLowerUnicode(state_.playerState->protagonist.name) == storedName) {
       collect(state_.playerState->protagonist.completionLogs);
     }
 

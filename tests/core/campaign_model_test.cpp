@@ -149,6 +149,7 @@ TEST(RegistryTest, ReadsPathsAsText) {
 TEST(CampaignKeyTest, LowerCaseWithoutSurroundingBlanks) {
   EXPECT_EQ(campaignKey("  Sunken_Vault \t"), "sunken_vault");
   EXPECT_EQ(campaignKey("a b"), "a b");
+  EXPECT_EQ(campaignKey(" ÉCOLE_Noire "), "école_noire");
 }
 
 }  // namespace

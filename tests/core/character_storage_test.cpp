@@ -76,6 +76,11 @@ TEST(NameKeysTest, DerivesFileStemItemSlugAndRosterKey) {
       {"../Evil\\Name", ".._evil_name", "___evil_name", "../evil\\name"},
       // One replacement per character, not per byte of its UTF-8 form.
       {"J\xC3\xA9r\xC3\xB4me 2", "j\xC3\xA9r\xC3\xB4me_2", "j_r_me_2", "j\xC3\xA9r\xC3\xB4me 2"},
+      // Lower case is Unicode lower case, the same in every locale.
+      {"ÉMILE Stone", "émile_stone", "_mile_stone", "émile stone"},
+      {"ÅSA ÖBERG", "åsa_öberg", "_sa__berg", "åsa öberg"},
+      {"ИВАН", "иван", "____", "иван"},
+      {"Istanbul", "istanbul", "istanbul", "istanbul"},  // no dotless i
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -350,6 +355,50 @@ TEST(CharacterStorageTest, RosterMergeKeepsFirstPlaceAndLastSourceContent) {
   const auto heroes = service.loadAllCharacters();
   ASSERT_FALSE(heroes.empty());
   EXPECT_EQ(heroes[0].characterClass, "Ember Knight");
+}
+
+TEST(CharacterStorageTest, NamesDifferingInAccentedCaseShareOneFileAndOneRosterEntry) {
+  StorageFixture fixture;
+  const CharacterStorageService service(fixture.environment);
+  service.saveCharacter(character("ÉMILE Stone"));
+  service.saveCharacter(character("émile stone"));
+  EXPECT_EQ(test::filesBelow(fixture.charactersDir()), (std::vector<std::string>{"émile_stone.json"}));
+  const auto roster = service.loadSavedUserCharacters();
+  ASSERT_EQ(roster.size(), 1u);
+  EXPECT_EQ(roster[0].name, "émile stone");
+  std::size_t emiles = 0;
+  for (const auto& c : service.loadAllCharacters()) emiles += rosterKey(c.name) == "émile stone";
+  EXPECT_EQ(emiles, 1u);
+}
+
+TEST(CharacterStorageTest, ACharacterSavedUnderItsOldStemMovesOnItsNextSave) {
+  StorageFixture fixture;
+  const CharacterStorageService service(fixture.environment);
+  // Earlier versions lower-cased only A-Z: "ÉMILE Stone" was saved as Émile_stone.
+  const auto folder = fixture.charactersDir();
+  writeFile(folder / "Émile_stone.json",
+            R"({"name": "ÉMILE Stone", "class": "Old", "portrait_asset": "Émile_stone.jpg"})");
+  writeFile(folder / "Émile_stone.jpg", "portrait bytes");
+  writeFile(folder / "zed.json", R"({"name": "Zed"})");  // an ASCII name keeps its file
+
+  auto roster = service.loadSavedUserCharacters();
+  ASSERT_EQ(roster.size(), 2u);
+  const Protagonist old = roster[0].name == "Zed" ? roster[1] : roster[0];
+  EXPECT_EQ(old.characterClass, "Old");
+  EXPECT_EQ(old.portraitAsset, (folder / "Émile_stone.jpg").string());
+
+  const Protagonist saved = service.saveCharacter(old);
+  EXPECT_EQ(saved.portraitAsset, (folder / "émile_stone.jpg").string());
+  EXPECT_EQ(test::filesBelow(folder),
+            (std::vector<std::string>{"zed.json", "émile_stone.jpg", "émile_stone.json"}));
+  EXPECT_EQ(readFile(folder / "émile_stone.jpg"), "portrait bytes");
+  roster = service.loadSavedUserCharacters();
+  ASSERT_EQ(roster.size(), 2u);
+  for (const auto& c : roster) {
+    if (c.name != "Zed") {
+      EXPECT_EQ(c.characterClass, "Old");
+    }
+  }
 }
 
 // --- Item pictures

@@ -65,6 +65,10 @@ TEST(ReadableIdTest, CapitalisesEachPieceAndKeepsEmptyPieces) {
   EXPECT_EQ(readableId("mIxed_CASE"), "MIxed CASE");
   EXPECT_EQ(readableId(""), "");
   EXPECT_EQ(readableId("_x_"), " X ");
+  // The first character in Unicode upper case, the rest unchanged.
+  EXPECT_EQ(readableId("élan_vital"), "Élan Vital");
+  EXPECT_EQ(readableId("ñandú_ßtraße_ω"), "Ñandú SStraße Ω");
+  EXPECT_EQ(readableId("9_lives"), "9 Lives");
 }
 
 TEST(StrictReaderTest, TellsWholeNumbersFromReals) {
