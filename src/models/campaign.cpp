@@ -135,20 +135,26 @@ json::object CampaignManifest::toJson() const {
 }
 
 std::vector<ChapterManifest> CampaignManifest::installedChapters() const {
-  std::vector<ChapterManifest> kept;
-  bool failed = false;
-  for (const auto& chapter : chapters) {
-    std::error_code error;
-    const bool exists = std::filesystem::is_regular_file(
-        std::filesystem::path(path + "/" + chapter.path + "/story.json"), error);
-    if (error && error != std::errc::no_such_file_or_directory) {
-      failed = true;
-      break;
-    }
-    if (exists) kept.push_back(chapter);
-  }
-  if (!failed && !kept.empty()) return kept;
   if (chapters.empty()) return {};
+  // A campaign folder that cannot be examined at all keeps the first chapter.
+  std::error_code error;
+  // A folder that is not there is no error here: its chapters are missing.
+  if (!std::filesystem::exists(std::filesystem::path(path), error) && error) {
+    return {chapters.front()};
+  }
+  // Only a story file that is not there drops its chapter (a missing folder or
+  // file, or a path through a file). A chapter whose file cannot be examined
+  // (no permission) stays listed: the failure does not hide the other chapters.
+  std::vector<ChapterManifest> kept;
+  for (const auto& chapter : chapters) {
+    const auto status = std::filesystem::status(
+        std::filesystem::path(path + "/" + chapter.path + "/story.json"), error);
+    const bool missing = error == std::errc::no_such_file_or_directory ||
+                         error == std::errc::not_a_directory ||
+                         (!error && !std::filesystem::is_regular_file(status));
+    if (!missing) kept.push_back(chapter);
+  }
+  if (!kept.empty()) return kept;
   return {chapters.front()};
 }
 

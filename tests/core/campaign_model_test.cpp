@@ -119,6 +119,16 @@ TEST(ManifestTest, InstalledChaptersLooksForStoryFiles) {
   test::writeFile(dir / "c/story.json", "{}");
   EXPECT_EQ(ids(m.installedChapters()), (std::vector<std::string>{"b", "c"}));
   EXPECT_TRUE(manifest("{}", root).installedChapters().empty());
+  // A chapter path blocked by a file drops only that chapter.
+  test::writeFile(dir / "a", "a file where the chapter folder should be");
+  EXPECT_EQ(ids(m.installedChapters()), (std::vector<std::string>{"b", "c"}));
+  std::filesystem::remove_all(dir / "b");
+  test::writeFile(dir / "b", "");
+  EXPECT_EQ(ids(m.installedChapters()), (std::vector<std::string>{"c"}));
+  // A campaign folder that is a file has no story files: the first chapter stands.
+  EXPECT_EQ(ids(manifest(R"({"chapters": [{"id": "x"}, {"id": "y"}]})", (dir / "a").string())
+                    .installedChapters()),
+            (std::vector<std::string>{"x"}));
 }
 
 TEST(ManifestTest, ResolvedCoverPath) {
@@ -144,6 +154,17 @@ TEST(RegistryTest, ReadsPathsAsText) {
   EXPECT_TRUE(CampaignRegistry::fromJson(json::object()).installedCampaignPaths.empty());
   EXPECT_THROW(CampaignRegistry::fromJson(parseObject(R"({"installed_campaign_paths": "a"})")),
                JsonTypeError);
+}
+
+TEST(ByteOrderMarkTest, DocumentsMayBeginWithOne) {
+  const auto m = CampaignManifest::fromJson(
+      parseJsonObject("\xEF\xBB\xBF{\"id\": \"bom\", \"chapters\": [{\"id\": \"a\"}]}"), "/c",
+      false);
+  EXPECT_EQ(m.id, "bom");
+  EXPECT_EQ(parseJsonObject("\xEF\xBB\xBF{}"), json::object());
+  // Only one mark at the very start is skipped.
+  EXPECT_THROW(parseJsonObject("\xEF\xBB\xBF\xEF\xBB\xBF{}"), JsonTypeError);
+  EXPECT_THROW(parseJsonObject(" \xEF\xBB\xBF{}"), JsonTypeError);
 }
 
 TEST(CampaignKeyTest, LowerCaseWithoutSurroundingBlanks) {
