@@ -318,9 +318,15 @@ const json::object* readOptionalObject(const json::object& object, std::string_v
   return &value->get_object();
 }
 
+std::string_view withoutByteOrderMark(std::string_view text) {
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  return text;
+}
+
 json::object parseJsonObject(std::string_view text) {
   boost::system::error_code error;
-  json::value value = json::parse(text, error);
+  json::value value = json::parse(withoutByteOrderMark(text), error);
   if (error) throw JsonTypeError("not valid JSON: " + error.message());
   if (!value.is_object())
     throw JsonTypeError("the document must be a JSON object, not " + std::string(kindName(value)));

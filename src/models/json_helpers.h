@@ -85,8 +85,13 @@ std::optional<std::int64_t> wholeNumber(const json::value& value);
 [[noreturn]] void throwTypeError(std::string_view key, std::string_view expected,
                                  const json::value& actual);
 
-// Parses a text that must hold a JSON object; throws JsonTypeError otherwise
-// (with the parser's message for a syntax error).
+// The text without a leading UTF-8 byte-order mark, which some editors put
+// before a document.
+std::string_view withoutByteOrderMark(std::string_view text);
+
+// Parses a text that must hold a JSON object, after a byte-order mark if there
+// is one; throws JsonTypeError otherwise (with the parser's message for a
+// syntax error).
 json::object parseJsonObject(std::string_view text);
 
 }  // namespace tavrune

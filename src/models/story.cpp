@@ -219,7 +219,7 @@ StoryCampaign StoryCampaign::fromText(std::string_view text) {
   // allocated from one arena that is released at once.
   json::monotonic_resource arena;
   boost::system::error_code error;
-  const json::value document = json::parse(text, error, &arena);
+  const json::value document = json::parse(withoutByteOrderMark(text), error, &arena);
   if (error) throw JsonTypeError("the story document is not valid JSON: " + error.message());
   return document.is_object() ? fromJson(document.get_object()) : StoryCampaign();
 }

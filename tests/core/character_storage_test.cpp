@@ -357,6 +357,22 @@ TEST(CharacterStorageTest, RosterMergeKeepsFirstPlaceAndLastSourceContent) {
   EXPECT_EQ(heroes[0].characterClass, "Ember Knight");
 }
 
+TEST(CharacterStorageTest, DocumentsWithAByteOrderMarkAreRead) {
+  StorageFixture fixture;
+  const CharacterStorageService service(fixture.environment);
+  constexpr std::string_view kMark = "\xEF\xBB\xBF";
+  const auto folder = fixture.writeDownloadedCampaign(
+      "marked", std::string(kMark) + R"({"id": "marked", "chapters": [{"id": "a"}]})");
+  writeFile(folder / "character.json", std::string(kMark) + R"({"name": "Marked Hero"})");
+  writeFile(fixture.charactersDir() / "saved.json", std::string(kMark) + R"({"name": "Saved"})");
+  const auto roster = service.loadAllCharacters();
+  std::vector<std::string> names;
+  for (const auto& c : roster) names.push_back(c.name);
+  EXPECT_NE(std::find(names.begin(), names.end(), "Marked Hero"), names.end());
+  EXPECT_NE(std::find(names.begin(), names.end(), "Saved"), names.end());
+  EXPECT_TRUE(fixture.logLines().empty()) << fixture.logLines().front();
+}
+
 TEST(CharacterStorageTest, NamesDifferingInAccentedCaseShareOneFileAndOneRosterEntry) {
   StorageFixture fixture;
   const CharacterStorageService service(fixture.environment);

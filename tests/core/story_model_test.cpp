@@ -144,6 +144,8 @@ TEST(StoryReaderTest, FromTextReadsObjectsEmptiesOtherValuesAndRejectsBrokenText
   EXPECT_TRUE(StoryCampaign::fromText("\"story\"").nodes.empty());
   EXPECT_THROW(StoryCampaign::fromText(R"({"nodes": )"), JsonTypeError);
   EXPECT_THROW(StoryCampaign::fromText(""), JsonTypeError);
+  // Editors may put a byte-order mark before the document.
+  EXPECT_EQ(StoryCampaign::fromText("\xEF\xBB\xBF{\"starting_node\": \"a\"}").startingNode, "a");
 }
 
 }  // namespace
