@@ -128,22 +128,30 @@ TEST(DiceTest, TheAdjustmentSaturatesInsteadOfOverflowing) {
   });
 }
 
-TEST(DiceTest, SeededRollsStayWithinTheirRange) {
-  SeededRandomSource random(20240611);
+TEST(DiceTest, DefaultSourcesRollDifferentSequencesWithinTheirRange) {
+  // The program's source is seeded unpredictably: two of them roll different
+  // games (the chance that 2,000 d20 rolls agree is nil).
+  SeededRandomSource first;
+  SeededRandomSource second;
+  std::vector<std::int64_t> rolls[2];
   bool sawLowest = false;
   bool sawHighest = false;
   for (int roll = 0; roll < 2000; ++roll) {
-    const std::int64_t d20 = parseFormula("d20", random);
-    ASSERT_GE(d20, 1);
-    ASSERT_LE(d20, 20);
-    sawLowest = sawLowest || d20 == 1;
-    sawHighest = sawHighest || d20 == 20;
-    const std::int64_t sum = parseFormula("2 d 6 + 3", random);
+    for (int source = 0; source < 2; ++source) {
+      const std::int64_t d20 = parseFormula("d20", source == 0 ? first : second);
+      ASSERT_GE(d20, 1);
+      ASSERT_LE(d20, 20);
+      sawLowest = sawLowest || d20 == 1;
+      sawHighest = sawHighest || d20 == 20;
+      rolls[source].push_back(d20);
+    }
+    const std::int64_t sum = parseFormula("2 d 6 + 3", first);
     ASSERT_GE(sum, 5);
     ASSERT_LE(sum, 15);
   }
   EXPECT_TRUE(sawLowest);
   EXPECT_TRUE(sawHighest);
+  EXPECT_NE(rolls[0], rolls[1]);
 }
 
 }  // namespace
