@@ -130,6 +130,10 @@ int interactive(GameController& controller) {
     const std::string_view answer = trimBlanks(line);
     if (answer == "q" || answer == "Q") {
       controller.exitToMenu();
+      if (controller.lastError()) {
+        std::cout << "  ! " << *controller.lastError() << "\nFarewell.\n";
+        return kTurnFailed;
+      }
       std::cout << "Progress saved. Farewell.\n";
       return kDone;
     }
