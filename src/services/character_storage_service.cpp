@@ -360,8 +360,17 @@ void CharacterStorageService::saveLastSession(std::string_view characterName,
   json::object session;
   session["last_character"] = characterName;
   session["last_campaign_id"] = campaignId;
+  const std::string text = json::serialize(session);
   try {
-    writeFileAtomically(*file, json::serialize(session));
+    // Every turn remembers the same session: a file that already holds these
+    // bytes is left alone, which spares each turn a second durable write.
+    std::error_code error;
+    if (std::filesystem::is_regular_file(*file, error) &&
+        std::filesystem::file_size(*file, error) == text.size() && !error &&
+        readWholeFile(*file) == text) {
+      return;
+    }
+    writeFileAtomically(*file, text);
   } catch (const std::exception&) {
     // The session is only a convenience for the next start.
   }

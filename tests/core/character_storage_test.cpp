@@ -555,6 +555,35 @@ TEST(CharacterStorageTest, LastSessionRoundTripsAsCompactJson) {
   EXPECT_EQ(service.getLastSession(), (LastSession{"Wren \"Hollow\"", "Glass_Harbor"}));
 }
 
+TEST(CharacterStorageTest, LastSessionIsRewrittenOnlyWhenItChangesOrIsMissing) {
+  StorageFixture fixture;
+  std::filesystem::create_directories(fixture.documents());
+  const CharacterStorageService service(fixture.environment);
+  const auto file = fixture.documents() / "last_session.json";
+  // Every durable replacement gives the file a new inode.
+  auto inode = [&file] {
+    struct stat status {};
+    EXPECT_EQ(::stat(file.c_str(), &status), 0);
+    return status.st_ino;
+  };
+  service.saveLastSession("Ann", "crypt");
+  const auto first = inode();
+  service.saveLastSession("Ann", "crypt");
+  EXPECT_EQ(inode(), first);  // the same bytes: not written again
+
+  service.saveLastSession("Ann", "vault");
+  EXPECT_NE(inode(), first);
+  EXPECT_EQ(service.getLastSession(), (LastSession{"Ann", "vault"}));
+
+  // A file changed or removed behind the program's back is written again.
+  writeFile(file, R"({"last_character":"Ann","last_campaign_id":"VAULT"})");
+  service.saveLastSession("Ann", "vault");
+  EXPECT_EQ(service.getLastSession(), (LastSession{"Ann", "vault"}));
+  std::filesystem::remove(file);
+  service.saveLastSession("Ann", "vault");
+  EXPECT_EQ(service.getLastSession(), (LastSession{"Ann", "vault"}));
+}
+
 TEST(CharacterStorageTest, MalformedLastSessionGivesNone) {
   StorageFixture fixture;
   const CharacterStorageService service(fixture.environment);
