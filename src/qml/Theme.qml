@@ -37,6 +37,16 @@ QtObject {
     // The border of a card that can be pressed to resume a campaign.
     readonly property color resumable: "#7DB7D9"
 
+    // Campaign screens: the store's rows and server chip, the library's cards.
+    readonly property color storeRow: "#1E222A"
+    readonly property color storeRowBorder: "#3B4252"
+    readonly property color productionServer: "#5E81AC"
+    readonly property color developmentServer: "#4C566A"
+    readonly property color installed: "#10B981"
+    readonly property color danger: "#EF4444"
+    readonly property color cardShadeTop: Qt.rgba(0x07 / 255, 0x0B / 255, 0x14 / 255, 0.65)
+    readonly property color cardShadeBottom: Qt.rgba(0x0B / 255, 0x11 / 255, 0x20 / 255, 0.92)
+
     // White at the opacities that mark what is secondary or not yet attained.
     function white(opacity: real): color {
         return Qt.rgba(1, 1, 1, opacity)

@@ -29,7 +29,10 @@ AppTestFixture::AppTestFixture(QObject* parent)
       log_(std::make_shared<MemoryDebugLog>()),
       random_(std::make_shared<ScriptedRandomSource>()) {
   environment_.documentsDir = documents_.path().toStdString();
-  environment_.assets = std::make_shared<AssetBundle>(dataDir() / "bundle");
+  // A copy of the fixture bundle, so that a test may change it before it is read.
+  const std::filesystem::path bundle = bundle_.path().toStdString();
+  std::filesystem::copy(dataDir() / "bundle", bundle, std::filesystem::copy_options::recursive);
+  environment_.assets = std::make_shared<AssetBundle>(bundle);
   environment_.log = log_;
   environment_.random = random_;
   controller_ = std::make_unique<GameController>(environment_);
@@ -170,6 +173,14 @@ bool AppTestFixture::withdrawCampaign(const QString& slug) {
 
 void AppTestFixture::setServerRate(qint64 bytesPerSecond) {
   devServer_->setPackageRate(static_cast<std::uint64_t>(std::max<qint64>(0, bytesPerSecond)));
+}
+
+bool AppTestFixture::writeBundleFile(const QString& relativePath, const QString& text) {
+  const QString path = QDir(bundle_.path()).filePath(relativePath);
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  return file.write(text.toUtf8()) >= 0;
 }
 
 }  // namespace tavrune::test

@@ -64,6 +64,9 @@ class AppTestFixture : public QObject {
   // Hands the bridges, the asset image provider and this fixture to engine.
   void install(QQmlEngine& engine);
 
+  // Writes a text file into this fixture's copy of the asset bundle (before
+  // the bundle reads it: texts are cached), e.g. "assets/registry.json".
+  Q_INVOKABLE bool writeBundleFile(const QString& relativePath, const QString& text);
   // Writes a text file below the documents folder, creating its folders.
   Q_INVOKABLE bool writeFile(const QString& relativePath, const QString& text);
   // The text of a file below the documents folder; "" when there is none.
@@ -97,6 +100,7 @@ class AppTestFixture : public QObject {
 
  private:
   QTemporaryDir documents_;
+  QTemporaryDir bundle_;
   std::shared_ptr<MemoryDebugLog> log_;
   std::shared_ptr<ScriptedRandomSource> random_;
   Environment environment_;

@@ -1,0 +1,570 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Qt5Compat.GraphicalEffects
+import Tavrune
+
+// The campaign library, the home screen while no game runs: every installed
+// campaign as a card. A card opens the roster for its campaign, or resumes at
+// once the campaign last played in this run; downloaded campaigns can be
+// uninstalled; the top bar leads to the roster, the store and the sheet of
+// the chosen character. When a load of the campaign list finds nothing, the
+// store opens by itself.
+Page {
+    id: root
+    objectName: "campaignSelectorView"
+
+    // The character currently chosen (a character map), or null.
+    required property var protagonist
+
+    // The roster without a campaign: it holds the freshest saved version of
+    // the chosen character.
+    readonly property CharacterList characters: CharacterListProvider.forCampaign(null)
+    // The character the top bar shows (a character map), or null.
+    readonly property var shownCharacter: {
+        if (!root.protagonist)
+            return null
+        // Reading the list makes this follow every reload of the roster.
+        if (root.characters.loaded && root.characters.characters.length > 0) {
+            const fresh = root.characters.findByName(root.protagonist.name)
+            if (fresh)
+                return fresh
+        }
+        return root.protagonist
+    }
+    // Whether this screen is what the user sees (not covered by another page).
+    readonly property bool onScreen: root.visible
+                                     && (root.StackView.view === null
+                                         || root.StackView.status === StackView.Active)
+    // The store's sheet while this library has it open, else null.
+    property var storeSheet: null
+
+    // The roster page (a URL or a Component) opened with { campaign, currentCharacter }.
+    property var rosterPage: Qt.resolvedUrl("CharacterSelectorView.qml")
+    readonly property url libraryPage: Qt.resolvedUrl("CampaignSelectorView.qml")
+
+    background: Rectangle { color: Theme.background }
+
+    CampaignLibraryActions {
+        id: actions
+        game: GameControllerProvider
+    }
+
+    // Opens the roster as a new page, for a campaign (or none) with a character (or none).
+    function openRoster(campaign, character) {
+        const page = Navigator.push(root.rosterPage, { campaign: campaign, currentCharacter: character })
+        if (page && page.libraryRequested) {
+            page.libraryRequested.connect((picked, replace) => {
+                if (replace)
+                    Navigator.replace(root.libraryPage, { protagonist: picked })
+                else
+                    Navigator.push(root.libraryPage, { protagonist: picked })
+            })
+        }
+    }
+
+    // Shows the store; a close with true (after an installation) reloads the lists.
+    function openCampaignStore() {
+        if (root.storeSheet)
+            return
+        const sheet = ModalSheetHelper.openSheet(root, storeComponent, {}, { name: "Campaign store" })
+        if (!sheet)
+            return
+        root.storeSheet = sheet
+        sheet.finished.connect(result => {
+            root.storeSheet = null
+            if (result === true) {
+                CampaignListProvider.invalidate()
+                CharacterListProvider.invalidate()
+            }
+        })
+    }
+
+    // Shows the character's sheet; a campaign resumed from it shows the game.
+    function showCharacterSheet(character) {
+        const view = Qt.createComponent(Qt.resolvedUrl("CharacterSheetView.qml"))
+        if (view.status !== Component.Ready) {
+            console.error("The character sheet cannot be shown:", view.errorString())
+            return
+        }
+        const sheet = ModalSheetHelper.openSheet(root, view,
+                                                 { protagonist: character, campaign: null, onSelect: null },
+                                                 { name: "Character sheet" })
+        const shown = sheet ? sheet.contentItemInstance : null
+        if (shown && shown.campaignResumed) {
+            shown.campaignResumed.connect(() => {
+                sheet.close()
+                Navigator.popToFirst()
+            })
+        }
+    }
+
+    // Asks before uninstalling a downloaded campaign.
+    function confirmUninstall(campaign) {
+        uninstallDialog.campaign = campaign
+        uninstallDialog.open()
+    }
+
+    function uninstall(campaign) {
+        if (CampaignListProvider.deleteCampaign(campaign)) {
+            CampaignListProvider.invalidate()
+            CharacterListProvider.invalidate()
+        }
+    }
+
+    // What a card does: the campaign last played in this run resumes at once
+    // in its saved chapter; any other opens the roster for it.
+    function activateCard(campaign) {
+        const action = actions.cardAction(campaign, root.shownCharacter)
+        if (!action.resume) {
+            root.openRoster(campaign, action.character)
+            return
+        }
+        GameControllerProvider.startCampaignWithCharacter(campaign, action.chapter, action.character)
+        Navigator.popToFirst()
+    }
+
+    function openStoreIfStillEmpty() {
+        if (root.onScreen && !root.storeSheet && CampaignListProvider.loaded
+                && CampaignListProvider.count === 0 && CampaignListProvider.error === "")
+            root.openCampaignStore()
+    }
+
+    // A load that completes with an empty list opens the store, once, as soon
+    // as the screen has been brought up to date; a list already loaded when
+    // the screen appeared does not.
+    Connections {
+        target: CampaignListProvider
+        function onLoadFinished() {
+            if (CampaignListProvider.error === "" && CampaignListProvider.count === 0)
+                Qt.callLater(root.openStoreIfStillEmpty)
+        }
+    }
+
+    Component {
+        id: storeComponent
+        CampaignStoreModal {}
+    }
+
+    header: Rectangle {
+        implicitHeight: 64
+        color: Theme.topBar
+
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 8
+            anchors.rightMargin: 12
+            spacing: 4
+
+            GrowIconButton {
+                objectName: "selectCharacter"
+                iconName: "group"
+                tooltip: "Select Character"
+                onClicked: root.openRoster(null, root.protagonist)
+            }
+            GrowIconButton {
+                objectName: "campaignLibraryMarker"
+                iconName: "bookmark"
+                tooltip: "Campaign Library"
+                enabled: false
+            }
+            Label {
+                Layout.fillWidth: true
+                Layout.leftMargin: 8
+                text: "CAMPAIGN LIBRARY"
+                color: Theme.gold
+                font.pixelSize: 18
+                font.bold: true
+                font.letterSpacing: 2
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+            GrowIconButton {
+                objectName: "campaignStore"
+                iconName: "storefront"
+                tooltip: "Campaign Store"
+                onClicked: root.openCampaignStore()
+            }
+            GrowIconButton {
+                objectName: "characterButton"
+                visible: root.shownCharacter !== null
+                tooltip: "Character"
+                content: portrait
+                onClicked: root.showCharacterSheet(root.shownCharacter)
+            }
+        }
+    }
+
+    // The shown character's portrait in a gold ring, or a person icon.
+    Component {
+        id: portrait
+        Item {
+            implicitWidth: 36
+            implicitHeight: 36
+            DynamicAssetImage {
+                anchors.fill: parent
+                path: root.shownCharacter ? root.shownCharacter.effectivePortraitPath : ""
+                fallback: Component {
+                    Text {
+                        text: "person"
+                        font.family: Theme.iconFont
+                        font.pixelSize: 21
+                        color: Theme.gold
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                    }
+                }
+                layer.enabled: true
+                layer.effect: OpacityMask {
+                    maskSource: Rectangle { width: 36; height: 36; radius: 18 }
+                }
+            }
+            Rectangle {
+                anchors.fill: parent
+                radius: width / 2
+                color: "transparent"
+                border.color: Theme.gold
+                border.width: 1.5
+            }
+        }
+    }
+
+    BusyIndicator {
+        objectName: "campaignsLoading"
+        anchors.centerIn: parent
+        running: CampaignListProvider.loading && !CampaignListProvider.loaded
+        visible: running
+        Material.accent: Theme.gold
+    }
+
+    Label {
+        objectName: "campaignsError"
+        anchors.centerIn: parent
+        width: parent.width - 48
+        visible: !CampaignListProvider.loading && CampaignListProvider.error !== ""
+        text: "Failed to load campaigns:\n" + CampaignListProvider.error
+        color: Theme.danger
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+    }
+
+    ColumnLayout {
+        objectName: "emptyLibrary"
+        anchors.centerIn: parent
+        visible: CampaignListProvider.loaded && CampaignListProvider.error === ""
+                 && CampaignListProvider.count === 0
+        spacing: 16
+
+        Text {
+            Layout.alignment: Qt.AlignHCenter
+            text: "bookmark"
+            font.family: Theme.iconFont
+            font.pixelSize: 72
+            color: Theme.white(0.24)
+        }
+        Label {
+            Layout.alignment: Qt.AlignHCenter
+            text: "No campaigns installed."
+            color: Theme.white(0.7)
+            font.pixelSize: 16
+        }
+        Button {
+            id: openStoreButton
+            objectName: "openStoreButton"
+            Layout.alignment: Qt.AlignHCenter
+            text: "Open Campaign Store"
+            Material.background: Theme.gold
+            Accessible.name: text
+            Accessible.onPressAction: openStoreButton.clicked()
+            onClicked: root.openCampaignStore()
+            contentItem: RowLayout {
+                spacing: 8
+                Text {
+                    text: "storefront"
+                    font.family: Theme.iconFont
+                    font.pixelSize: 20
+                    color: Theme.textOnGold
+                }
+                Text {
+                    text: openStoreButton.text
+                    font.family: Theme.uiFont
+                    font.pixelSize: 14
+                    font.bold: true
+                    color: Theme.textOnGold
+                }
+            }
+        }
+    }
+
+    ListView {
+        id: list
+        objectName: "campaignList"
+        anchors.fill: parent
+        visible: CampaignListProvider.loaded && CampaignListProvider.count > 0
+        model: CampaignListProvider
+        spacing: 20
+        topMargin: 24
+        bottomMargin: 24
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        Accessible.role: Accessible.List
+        Accessible.name: "Campaigns"
+        ScrollBar.vertical: ScrollBar {}
+
+        delegate: Item {
+            id: card
+
+            required property var campaign
+            required property int index
+
+            objectName: "campaignCard_" + campaign.id
+            x: 20
+            width: ListView.view.width - 40
+            height: 200
+
+            Accessible.role: Accessible.Button
+            Accessible.name: campaign.title
+            Accessible.description: "by " + campaign.author
+            Accessible.onPressAction: root.activateCard(card.campaign)
+
+            // The soft shadow under the card.
+            RectangularGlow {
+                anchors.fill: frame
+                anchors.topMargin: 6
+                glowRadius: 12
+                spread: 0.1
+                cornerRadius: 16 + glowRadius
+                color: Qt.rgba(0, 0, 0, 0.45)
+            }
+
+            Rectangle {
+                id: frame
+                anchors.fill: parent
+                radius: 16
+                color: Theme.background
+
+                Item {
+                    anchors.fill: parent
+                    layer.enabled: true
+                    layer.effect: OpacityMask {
+                        maskSource: Rectangle { width: frame.width; height: frame.height; radius: 16 }
+                    }
+
+                    DynamicAssetImage {
+                        objectName: "campaignCover"
+                        anchors.fill: parent
+                        path: card.campaign.resolvedCoverPath
+                    }
+                    Rectangle {
+                        anchors.fill: parent
+                        gradient: Gradient {
+                            GradientStop { position: 0; color: Theme.cardShadeTop }
+                            GradientStop { position: 1; color: Theme.cardShadeBottom }
+                        }
+                    }
+                }
+
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 16
+                    color: "transparent"
+                    border.color: Qt.rgba(Theme.gold.r, Theme.gold.g, Theme.gold.b, 0.35)
+                    border.width: 1
+                }
+
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: root.activateCard(card.campaign)
+                }
+
+                ColumnLayout {
+                    anchors.fill: parent
+                    anchors.margins: 20
+                    spacing: 8
+
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 12
+
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            Layout.alignment: Qt.AlignTop
+                            spacing: 4
+                            Label {
+                                Layout.fillWidth: true
+                                text: card.campaign.title
+                                color: Theme.gold
+                                font.pixelSize: 18
+                                font.bold: true
+                                elide: Text.ElideRight
+                            }
+                            Label {
+                                Layout.fillWidth: true
+                                text: "by " + card.campaign.author
+                                color: Theme.white(0.7)
+                                font.pixelSize: 13
+                                elide: Text.ElideRight
+                            }
+                        }
+
+                        ColumnLayout {
+                            Layout.alignment: Qt.AlignTop | Qt.AlignRight
+                            spacing: 8
+
+                            Rectangle {
+                                objectName: "chapterBadge"
+                                Layout.alignment: Qt.AlignRight
+                                implicitWidth: badgeRow.implicitWidth + 16
+                                implicitHeight: badgeRow.implicitHeight + 8
+                                radius: 12
+                                color: Qt.rgba(0, 0, 0, 0.45)
+                                border.color: Qt.rgba(Theme.gold.r, Theme.gold.g, Theme.gold.b, 0.5)
+                                RowLayout {
+                                    id: badgeRow
+                                    anchors.centerIn: parent
+                                    spacing: 6
+                                    Text {
+                                        text: "menu_book"
+                                        font.family: Theme.iconFont
+                                        font.pixelSize: 14
+                                        color: Theme.gold
+                                    }
+                                    Label {
+                                        objectName: "chapterBadgeText"
+                                        text: actions.chapterBadge(card.campaign)
+                                        color: Theme.gold
+                                        font.pixelSize: 12
+                                        font.bold: true
+                                    }
+                                }
+                            }
+
+                            Rectangle {
+                                id: uninstallBadge
+                                objectName: "uninstallBadge"
+                                Layout.alignment: Qt.AlignRight
+                                visible: !card.campaign.isBundled
+                                implicitWidth: uninstallRow.implicitWidth + 16
+                                implicitHeight: uninstallRow.implicitHeight + 8
+                                radius: 12
+                                color: Qt.rgba(Theme.danger.r, Theme.danger.g, Theme.danger.b, 0.18)
+                                border.color: Theme.danger
+
+                                Accessible.role: Accessible.Button
+                                Accessible.name: "Uninstall"
+                                Accessible.description: card.campaign.title
+                                Accessible.onPressAction: root.confirmUninstall(card.campaign)
+
+                                RowLayout {
+                                    id: uninstallRow
+                                    anchors.centerIn: parent
+                                    spacing: 6
+                                    Text {
+                                        text: "delete"
+                                        font.family: Theme.iconFont
+                                        font.pixelSize: 14
+                                        color: Theme.danger
+                                    }
+                                    Label {
+                                        text: "Uninstall"
+                                        color: Theme.danger
+                                        font.pixelSize: 12
+                                        font.bold: true
+                                    }
+                                }
+                                MouseArea {
+                                    anchors.fill: parent
+                                    cursorShape: Qt.PointingHandCursor
+                                    onClicked: root.confirmUninstall(card.campaign)
+                                }
+                            }
+                        }
+                    }
+
+                    Item { Layout.fillHeight: true }
+
+                    Label {
+                        Layout.fillWidth: true
+                        text: card.campaign.description
+                        color: Theme.white(0.85)
+                        font.pixelSize: 14
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
+                    }
+                }
+            }
+        }
+    }
+
+    // "Uninstall Campaign": Cancel closes with false, Uninstall with true; a
+    // tap outside closes it without a value. Only true uninstalls.
+    Dialog {
+        id: uninstallDialog
+        objectName: "uninstallDialog"
+
+        property var campaign: null
+        // true (Uninstall), false (Cancel), or undefined (a tap outside, Escape).
+        property var answer: undefined
+
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(440, (parent ? parent.width : 440) - 48)
+        modal: true
+        focus: true
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        title: "Uninstall Campaign"
+        Material.background: Theme.topBar
+
+        onAboutToShow: answer = undefined
+        onClosed: {
+            if (answer === true && campaign)
+                root.uninstall(campaign)
+            campaign = null
+        }
+
+        function finish(value) {
+            answer = value
+            close()
+        }
+
+        Label {
+            objectName: "uninstallQuestion"
+            width: parent.width
+            text: "Are you sure you want to uninstall \"" + (uninstallDialog.campaign ? uninstallDialog.campaign.title : "")
+                  + "\"? Downloaded assets will be deleted from device storage."
+            color: Theme.text
+            wrapMode: Text.Wrap
+        }
+
+        footer: DialogButtonBox {
+            alignment: Qt.AlignRight
+            background: Item {}
+            Button {
+                id: cancelUninstall
+                objectName: "cancelUninstallButton"
+                text: "Cancel"
+                flat: true
+                Material.foreground: Theme.white(0.85)
+                Accessible.name: text
+                Accessible.onPressAction: cancelUninstall.clicked()
+                onClicked: uninstallDialog.finish(false)
+            }
+            Button {
+                id: confirmUninstallButton
+                objectName: "confirmUninstallButton"
+                text: "Uninstall"
+                flat: true
+                Material.foreground: Theme.danger
+                Accessible.name: text
+                Accessible.description: uninstallDialog.campaign ? uninstallDialog.campaign.title : ""
+                Accessible.onPressAction: confirmUninstallButton.clicked()
+                onClicked: uninstallDialog.finish(true)
+            }
+        }
+    }
+}

@@ -1,0 +1,357 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Qt5Compat.GraphicalEffects
+import Tavrune
+
+// The campaign store, shown in the application's bottom sheet: the campaign
+// server's catalogue with a button per campaign ("Install", "Installing...",
+// "Installed"), the server chip that switches between the production and the
+// development server, and, in the background, the silent re-installation of
+// installed campaigns whose version differs from the server's. A successful
+// installation closes the sheet with true, which tells the library to reload.
+Item {
+    id: root
+    objectName: "campaignStoreModal"
+
+    // Closes the sheet with a result (true after a successful installation).
+    signal closeSheet(var result)
+
+    // The store's state (exposed for tests): catalogue rows, installation, progress.
+    readonly property CampaignStoreSession session: session
+
+    implicitHeight: 600
+
+    CampaignStoreSession {
+        id: session
+        server: CampaignServerProvider
+        onInstallSucceeded: root.closeSheet(true)
+        onInstallFailed: error => message.show("Error: " + error, 4000)
+    }
+
+    Component.onCompleted: session.refresh()
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 24
+        anchors.rightMargin: 24
+        anchors.bottomMargin: 24
+        spacing: 16
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.topMargin: 4
+            spacing: 12
+
+            Text {
+                text: "shopping_bag"
+                font.family: Theme.iconFont
+                font.pixelSize: 26
+                color: Theme.gold
+            }
+
+            Label {
+                Layout.fillWidth: true
+                text: "CAMPAIGN STORE"
+                color: Theme.gold
+                font.pixelSize: 18
+                font.bold: true
+                font.letterSpacing: 2
+                elide: Text.ElideRight
+            }
+
+            // The server in use; pressing it switches to the other one for the whole run.
+            Rectangle {
+                id: chip
+                objectName: "serverChip"
+                implicitWidth: chipLabel.implicitWidth + 16
+                implicitHeight: chipLabel.implicitHeight + 8
+                radius: 4
+                color: CampaignServerProvider.useProduction ? Theme.productionServer
+                                                            : Theme.developmentServer
+
+                Accessible.role: Accessible.Button
+                Accessible.name: CampaignServerProvider.addressLabel
+                Accessible.description: CampaignServerProvider.useProduction
+                                        ? "Production campaign server" : "Development campaign server"
+                Accessible.onPressAction: session.toggleServer()
+
+                Text {
+                    id: chipLabel
+                    anchors.centerIn: parent
+                    text: CampaignServerProvider.addressLabel
+                    color: "white"
+                    font.pixelSize: 10
+                    font.bold: true
+                }
+
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: session.toggleServer()
+                }
+            }
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            BusyIndicator {
+                objectName: "catalogProgress"
+                anchors.centerIn: parent
+                running: session.catalogLoading
+                visible: running
+                Material.accent: Theme.gold
+            }
+
+            ColumnLayout {
+                objectName: "emptyCatalog"
+                anchors.centerIn: parent
+                width: Math.min(parent.width, 480)
+                visible: !session.catalogLoading && session.count === 0
+                spacing: 12
+
+                Text {
+                    Layout.alignment: Qt.AlignHCenter
+                    text: "cloud_off"
+                    font.family: Theme.iconFont
+                    font.pixelSize: 56
+                    color: Theme.white(0.38)
+                }
+
+                Label {
+                    objectName: "emptyCatalogNotice"
+                    Layout.fillWidth: true
+                    text: "No campaigns found at " + CampaignServerProvider.baseUrl
+                    color: Theme.white(0.7)
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                }
+
+                Button {
+                    id: retryButton
+                    objectName: "retryButton"
+                    Layout.alignment: Qt.AlignHCenter
+                    text: "Retry"
+                    flat: true
+                    Material.foreground: Theme.gold
+                    Accessible.name: text
+                    Accessible.onPressAction: retryButton.clicked()
+                    onClicked: session.retry()
+                    contentItem: IconLabel {
+                        iconName: "refresh"
+                        label: retryButton.text
+                        color: Theme.gold
+                    }
+                }
+            }
+
+            ListView {
+                id: catalog
+                objectName: "catalogList"
+                anchors.fill: parent
+                visible: !session.catalogLoading && session.count > 0
+                clip: true
+                spacing: 12
+                model: session
+                boundsBehavior: Flickable.StopAtBounds
+                Accessible.role: Accessible.List
+                Accessible.name: "Campaign catalogue"
+                ScrollBar.vertical: ScrollBar {}
+
+                delegate: Rectangle {
+                    id: row
+
+                    required property int index
+                    required property string key
+                    required property string title
+                    required property string byline
+                    required property string description
+                    required property string coverUrl
+                    required property bool installedAndCurrent
+                    required property bool busy
+
+                    objectName: "storeRow_" + key
+                    width: ListView.view.width
+                    implicitHeight: rowContent.implicitHeight + 24
+                    color: Theme.storeRow
+                    border.color: Theme.storeRowBorder
+                    radius: 10
+
+                    Accessible.role: Accessible.ListItem
+                    Accessible.name: title
+
+                    ColumnLayout {
+                        id: rowContent
+                        anchors.fill: parent
+                        anchors.margins: 12
+                        spacing: 10
+
+                        RowLayout {
+                            Layout.fillWidth: true
+                            spacing: 12
+
+                            DynamicAssetImage {
+                                objectName: "storeCover"
+                                visible: row.coverUrl !== ""
+                                path: row.coverUrl
+                                Layout.preferredWidth: 64
+                                Layout.preferredHeight: 64
+                                Layout.alignment: Qt.AlignTop
+                                layer.enabled: true
+                                layer.effect: OpacityMask {
+                                    maskSource: Rectangle { width: 64; height: 64; radius: 8 }
+                                }
+                            }
+
+                            ColumnLayout {
+                                Layout.fillWidth: true
+                                spacing: 4
+
+                                Label {
+                                    Layout.fillWidth: true
+                                    text: row.title
+                                    color: Theme.text
+                                    font.pixelSize: 16
+                                    font.bold: true
+                                    elide: Text.ElideRight
+                                }
+                                Label {
+                                    Layout.fillWidth: true
+                                    text: row.byline
+                                    color: Theme.gold
+                                    font.pixelSize: 12
+                                    elide: Text.ElideRight
+                                }
+                                Label {
+                                    Layout.fillWidth: true
+                                    text: row.description
+                                    color: Theme.white(0.7)
+                                    font.pixelSize: 13
+                                    wrapMode: Text.Wrap
+                                    maximumLineCount: 2
+                                    elide: Text.ElideRight
+                                }
+                            }
+
+                            Button {
+                                id: action
+                                objectName: "storeButton_" + row.key
+                                Layout.alignment: Qt.AlignVCenter
+                                text: row.installedAndCurrent ? "Installed"
+                                      : row.busy ? "Installing..." : "Install"
+                                enabled: !row.installedAndCurrent && !session.installing
+                                flat: row.installedAndCurrent
+                                opacity: row.installedAndCurrent ? 0.6 : 1
+                                Material.background: row.installedAndCurrent ? "transparent" : Theme.gold
+                                Material.foreground: Theme.textOnGold
+                                Accessible.name: text
+                                Accessible.description: row.title
+                                Accessible.onPressAction: {
+                                    if (action.enabled)
+                                        action.clicked()
+                                }
+                                onClicked: session.install(row.index)
+
+                                contentItem: RowLayout {
+                                    spacing: 6
+                                    BusyIndicator {
+                                        visible: row.busy
+                                        running: row.busy
+                                        Layout.preferredWidth: 18
+                                        Layout.preferredHeight: 18
+                                        padding: 0
+                                        Material.accent: Theme.textOnGold
+                                    }
+                                    Text {
+                                        visible: !row.busy
+                                        text: row.installedAndCurrent ? "check_circle" : "download"
+                                        font.family: Theme.iconFont
+                                        font.pixelSize: 18
+                                        color: row.installedAndCurrent ? Theme.installed : Theme.textOnGold
+                                    }
+                                    Text {
+                                        text: action.text
+                                        font.family: Theme.uiFont
+                                        font.pixelSize: 14
+                                        font.bold: true
+                                        color: row.installedAndCurrent ? Theme.white(0.7) : Theme.textOnGold
+                                    }
+                                }
+                            }
+                        }
+
+                        // Download of the campaign being installed: how much has
+                        // arrived (a moving bar while the size is unknown), and
+                        // a way to stop before anything is written.
+                        RowLayout {
+                            objectName: "installProgressRow"
+                            visible: row.busy
+                            Layout.fillWidth: true
+                            spacing: 12
+
+                            ProgressBar {
+                                objectName: "installProgress"
+                                Layout.fillWidth: true
+                                from: 0
+                                to: 1
+                                indeterminate: session.progressFraction < 0
+                                value: Math.max(0, session.progressFraction)
+                                Material.accent: Theme.gold
+                                Accessible.name: "Download of " + row.title
+                            }
+                            Label {
+                                objectName: "installProgressText"
+                                text: session.progressText
+                                color: Theme.white(0.7)
+                                font.pixelSize: 12
+                            }
+                            Button {
+                                id: cancelButton
+                                objectName: "cancelInstallButton"
+                                text: "Cancel"
+                                flat: true
+                                Material.foreground: Theme.gold
+                                Accessible.name: text
+                                Accessible.description: row.title
+                                Accessible.onPressAction: cancelButton.clicked()
+                                onClicked: session.cancelInstall()
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    // Messages about this sheet's work, at the bottom of the screen above the sheet.
+    MessageBar {
+        id: message
+        objectName: "storeMessage"
+    }
+
+    // An icon from the icon font beside a label.
+    component IconLabel: RowLayout {
+        property string iconName
+        property string label
+        property color color: Theme.gold
+        spacing: 6
+        Text {
+            text: parent.iconName
+            font.family: Theme.iconFont
+            font.pixelSize: 18
+            color: parent.color
+        }
+        Text {
+            text: parent.label
+            font.family: Theme.uiFont
+            font.pixelSize: 14
+            font.bold: true
+            color: parent.color
+        }
+    }
+}
