@@ -1,0 +1,297 @@
+#include "app/location_map_painter.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+#include <QTextOption>
+#include <QVector>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+
+namespace tavrune {
+
+namespace {
+
+const QColor kGold(0xD4, 0xAF, 0x37);
+const QColor kSlate(0x64, 0x74, 0x8B);
+const QColor kCurrentFill(0x1E, 0x29, 0x3B);
+const QColor kRoomFill(0x0F, 0x17, 0x2A);
+const QColor kCurrentLabel(0xF3, 0xE5, 0xAB);
+
+QColor withAlpha(QColor colour, double opacity) {
+  colour.setAlphaF(static_cast<float>(opacity));
+  return colour;
+}
+
+constexpr double kHalfRoom = 38;   // half the room's 76-unit square
+constexpr double kCorner = 18;     // corner cut of the octagon
+constexpr double kGlowReach = 60;  // glow stroke plus three blur sigmas
+constexpr double kGlowSigma = 6;
+constexpr double kLabelWidth = 60;
+constexpr double kGridPitch = 40;
+constexpr double kArrowSize = 10;
+constexpr double kArrowSpread = 2.5;  // radians either side of the direction
+
+// The octagon around (0, 0).
+QPolygonF octagon(QPointF centre) {
+  const double h = kHalfRoom;
+  const double c = kCorner;
+  QPolygonF shape;
+  shape.reserve(8);
+  for (const auto& [x, y] : std::array<std::pair<double, double>, 8>{{{-h + c, -h},
+                                                                      {h - c, -h},
+                                                                      {h, -h + c},
+                                                                      {h, h - c},
+                                                                      {h - c, h},
+                                                                      {-h + c, h},
+                                                                      {-h, h - c},
+                                                                      {-h, -h + c}}})
+    shape << QPointF(centre.x() + x, centre.y() + y);
+  return shape;
+}
+
+// One pass of a box blur of the given radius along rows (or columns) of a
+// premultiplied ARGB image, in place.
+void boxBlurPass(QImage& image, int radius, bool alongRows) {
+  const int width = image.width();
+  const int height = image.height();
+  const int lines = alongRows ? height : width;
+  const int length = alongRows ? width : height;
+  const int window = 2 * radius + 1;
+  std::vector<std::uint32_t> source(static_cast<std::size_t>(length));
+  for (int line = 0; line < lines; ++line) {
+    auto pixel = [&](int i) -> std::uint32_t& {
+      const int x = alongRows ? i : line;
+      const int y = alongRows ? line : i;
+      return reinterpret_cast<std::uint32_t*>(image.scanLine(y))[x];
+    };
+    for (int i = 0; i < length; ++i) source[static_cast<std::size_t>(i)] = pixel(i);
+    std::array<std::uint32_t, 4> sum{};
+    auto add = [&](int i, int sign) {
+      if (i < 0 || i >= length) return;
+      const std::uint32_t value = source[static_cast<std::size_t>(i)];
+      for (int channel = 0; channel < 4; ++channel) {
+        const std::uint32_t part = (value >> (channel * 8)) & 0xFF;
+        sum[static_cast<std::size_t>(channel)] += sign > 0 ? part : -part;
+      }
+    };
+    for (int i = -radius; i < radius; ++i) add(i, 1);
+    for (int i = 0; i < length; ++i) {
+      add(i + radius, 1);
+      std::uint32_t out = 0;
+      for (int channel = 0; channel < 4; ++channel)
+        out |= (sum[static_cast<std::size_t>(channel)] / static_cast<std::uint32_t>(window))
+               << (channel * 8);
+      pixel(i) = out;
+      add(i - radius, -1);
+    }
+  }
+}
+
+// Three box blurs approximate a Gaussian blur of the given sigma (in pixels).
+void gaussianBlur(QImage& image, double sigma) {
+  constexpr int kPasses = 3;
+  const double idealWidth = std::sqrt(12 * sigma * sigma / kPasses + 1);
+  const int radius = std::max(1, static_cast<int>(std::lround((idealWidth - 1) / 2)));
+  for (int pass = 0; pass < kPasses; ++pass) {
+    boxBlurPass(image, radius, true);
+    boxBlurPass(image, radius, false);
+  }
+}
+
+}  // namespace
+
+LocationMapPainter::LocationMapPainter() {
+  labelFont_.setPixelSize(10);
+  labelFont_.setLetterSpacing(QFont::AbsoluteSpacing, 0.2);
+  labelFont_.setWeight(QFont::Medium);
+  currentLabelFont_ = labelFont_;
+  currentLabelFont_.setWeight(QFont::Bold);
+}
+
+void LocationMapPainter::setScene(std::shared_ptr<const LocationGraph> graph,
+                                  const LocationMapScene& scene) {
+  rooms_.clear();
+  passages_.clear();
+  contentRect_ = {};
+  canvasWidth_ = scene.layout.width;
+  canvasHeight_ = scene.layout.height;
+  if (!graph) return;
+
+  std::vector<const RoomPosition*> positionOf(graph->roomCount(), nullptr);
+  rooms_.reserve(scene.layout.positions.size());
+  for (const RoomPosition& position : scene.layout.positions) {
+    positionOf[position.room] = &position;
+    const QPointF centre(position.centre.x, position.centre.y);
+    rooms_.push_back({centre, QString::fromStdString(graph->roomName(position.room)),
+                      scene.currentRoom == position.room, std::nullopt});
+    contentRect_ |=
+        QRectF(centre.x() - kGlowReach, centre.y() - kGlowReach, 2 * kGlowReach, 2 * kGlowReach);
+  }
+
+  passages_.reserve(scene.passages.size());
+  for (const MapPassage& passage : scene.passages) {
+    const RoomPosition* from = positionOf[passage.from];
+    const RoomPosition* to = positionOf[passage.to];
+    if (from == nullptr || to == nullptr) continue;
+    const QPointF f(from->centre.x, from->centre.y);
+    const QPointF t(to->centre.x, to->centre.y);
+    // Lines start and end 38 units from the centres, at the rooms' edges.
+    const double angle = std::atan2(t.y() - f.y(), t.x() - f.x());
+    const QPointF step(kHalfRoom * std::cos(angle), kHalfRoom * std::sin(angle));
+    PassageShape shape{QLineF(f + step, t - step), {}, {}};
+    shape.bounds = QRectF(shape.line.p1(), shape.line.p2()).normalized();
+    if (!passage.twoWay) {
+      const QPointF middle = shape.line.center();
+      for (double turn : {0.0, kArrowSpread, -kArrowSpread}) {
+        shape.arrow << middle + QPointF(kArrowSize * std::cos(angle + turn),
+                                        kArrowSize * std::sin(angle + turn));
+      }
+    }
+    shape.bounds.adjust(-kArrowSize - 2, -kArrowSize - 2, kArrowSize + 2, kArrowSize + 2);
+    passages_.push_back(std::move(shape));
+  }
+}
+
+QRectF LocationMapPainter::gridRect(const QSizeF& viewport) const {
+  return {0, 0, canvasWidth_, std::max(canvasHeight_, viewport.height())};
+}
+
+QStringList LocationMapPainter::labelLines(const QString& name, bool current) const {
+  const QFont& font = current ? currentLabelFont_ : labelFont_;
+  QTextLayout layout(name, font);
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  layout.setTextOption(option);
+  std::vector<std::pair<int, int>> spans;
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(kLabelWidth);
+    spans.emplace_back(line.textStart(), line.textLength());
+  }
+  layout.endLayout();
+
+  QStringList lines;
+  if (spans.empty()) return lines;
+  lines << name.mid(spans[0].first, spans[0].second).trimmed();
+  if (spans.size() == 2) lines << name.mid(spans[1].first, spans[1].second).trimmed();
+  if (spans.size() > 2) {
+    // The rest of the name, cut until it fits with "..." after it.
+    const QFontMetricsF metrics(font);
+    QString rest = name.mid(spans[1].first).trimmed();
+    while (!rest.isEmpty() && metrics.horizontalAdvance(rest + QStringLiteral("...")) > kLabelWidth)
+      rest.chop(1);
+    lines << rest.trimmed() + QStringLiteral("...");
+  }
+  return lines;
+}
+
+const QImage& LocationMapPainter::glowImage(qreal deviceScale) const {
+  if (!glow_.isNull() && glowScale_ == deviceScale) return glow_;
+  const int side = static_cast<int>(std::ceil(2 * kGlowReach * deviceScale));
+  glow_ = QImage(side, side, QImage::Format_ARGB32_Premultiplied);
+  glow_.fill(Qt::transparent);
+  {
+    QPainter painter(&glow_);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(deviceScale, deviceScale);
+    painter.setPen(QPen(withAlpha(kGold, 0.35), 8));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPolygon(octagon(QPointF(kGlowReach, kGlowReach)));
+  }
+  gaussianBlur(glow_, kGlowSigma * deviceScale);
+  glowScale_ = deviceScale;
+  return glow_;
+}
+
+void LocationMapPainter::drawRoom(QPainter& painter, const RoomShape& room,
+                                  qreal deviceScale) const {
+  const QPolygonF shape = octagon(room.centre);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(room.current ? kCurrentFill : kRoomFill);
+  painter.drawPolygon(shape);
+
+  if (room.current) {
+    painter.drawImage(QRectF(room.centre.x() - kGlowReach, room.centre.y() - kGlowReach,
+                             2 * kGlowReach, 2 * kGlowReach),
+                      glowImage(deviceScale));
+  }
+
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(room.current ? QPen(kGold, 3) : QPen(withAlpha(kSlate, 0.6), 1.5));
+  painter.drawPolygon(shape);
+
+  if (room.current) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kGold);
+    painter.drawEllipse(QPointF(room.centre.x(), room.centre.y() - kHalfRoom + 8), 3.5, 3.5);
+  }
+
+  if (!room.label) room.label = labelLines(room.name, room.current);
+  const QFont& font = room.current ? currentLabelFont_ : labelFont_;
+  const QFontMetricsF metrics(font);
+  const double lineHeight = metrics.height();
+  const double top = room.centre.y() - lineHeight * static_cast<double>(room.label->size()) / 2 +
+                     (room.current ? 2 : 0);
+  painter.setFont(font);
+  painter.setPen(room.current ? kCurrentLabel : QColor(255, 255, 255, 179));
+  for (qsizetype i = 0; i < room.label->size(); ++i) {
+    painter.drawText(QRectF(room.centre.x() - kLabelWidth / 2 - 4,
+                            top + lineHeight * static_cast<double>(i), kLabelWidth + 8, lineHeight),
+                     Qt::AlignHCenter | Qt::AlignTop, room.label->at(i));
+  }
+}
+
+void LocationMapPainter::paint(QPainter& painter, const QSizeF& viewport, const View& view,
+                               qreal devicePixelRatio) {
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.save();
+  painter.translate(view.panX, view.panY);
+  painter.scale(view.zoom, view.zoom);
+  painter.translate(view.canvasX, 0);
+  // The viewport in canvas units.
+  const QRectF visible((-view.panX) / view.zoom - view.canvasX, (-view.panY) / view.zoom,
+                       viewport.width() / view.zoom, viewport.height() / view.zoom);
+
+  // Grid lines every 40 units over the canvas.
+  const QRectF grid = gridRect(viewport) & visible;
+  if (!grid.isEmpty()) {
+    QVector<QLineF> lines;
+    const QRectF whole = gridRect(viewport);
+    for (double x = std::ceil(grid.left() / kGridPitch) * kGridPitch;
+         x <= grid.right() && x < whole.right(); x += kGridPitch)
+      lines << QLineF(x, grid.top(), x, grid.bottom());
+    for (double y = std::ceil(grid.top() / kGridPitch) * kGridPitch;
+         y <= grid.bottom() && y < whole.bottom(); y += kGridPitch)
+      lines << QLineF(grid.left(), y, grid.right(), y);
+    painter.setPen(QPen(withAlpha(kCurrentFill, 0.35), 1));
+    painter.drawLines(lines);
+  }
+
+  const QPen twoWayPen(kSlate, 2.5);
+  const QPen oneWayPen(withAlpha(kGold, 0.85), 2);
+  for (const PassageShape& passage : passages_) {
+    if (!passage.bounds.intersects(visible)) continue;
+    painter.setPen(passage.arrow.isEmpty() ? twoWayPen : oneWayPen);
+    painter.drawLine(passage.line);
+    if (!passage.arrow.isEmpty()) {
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(kGold);
+      painter.drawPolygon(passage.arrow);
+      painter.setBrush(Qt::NoBrush);
+    }
+  }
+
+  const qreal deviceScale = view.zoom * devicePixelRatio;
+  for (const RoomShape& room : rooms_) {
+    const QRectF bounds(room.centre.x() - kGlowReach, room.centre.y() - kGlowReach, 2 * kGlowReach,
+                        2 * kGlowReach);
+    if (bounds.intersects(visible)) drawRoom(painter, room, deviceScale);
+  }
+  painter.restore();
+}
+
+}  // namespace tavrune
