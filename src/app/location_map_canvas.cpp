@@ -47,9 +47,9 @@ QPointF LocationMapCanvas::mapFromCanvas(QPointF point) const {
 }
 
 void LocationMapCanvas::clampPan() {
-  // What may be shown: the grid and every room, plus a margin all round.
+  // What may be shown: the canvas and every room, plus a margin all round.
   const QSizeF area(width(), height());
-  QRectF bounds = painter_.gridRect(area) | painter_.contentRect();
+  QRectF bounds = painter_.canvasRect(area) | painter_.contentRect();
   bounds.adjust(-kPanMargin, -kPanMargin, kPanMargin, kPanMargin);
   const double z = view_.zoom;
   auto clampAxis = [](double pan, double start, double end, double extent) {

@@ -156,7 +156,7 @@ void LocationMapPainter::setScene(std::shared_ptr<const LocationGraph> graph,
   }
 }
 
-QRectF LocationMapPainter::gridRect(const QSizeF& viewport) const {
+QRectF LocationMapPainter::canvasRect(const QSizeF& viewport) const {
   return {0, 0, canvasWidth_, std::max(canvasHeight_, viewport.height())};
 }
 
@@ -256,17 +256,16 @@ void LocationMapPainter::paint(QPainter& painter, const QSizeF& viewport, const 
   const QRectF visible((-view.panX) / view.zoom - view.canvasX, (-view.panY) / view.zoom,
                        viewport.width() / view.zoom, viewport.height() / view.zoom);
 
-  // Grid lines every 40 units over the canvas.
-  const QRectF grid = gridRect(viewport) & visible;
-  if (!grid.isEmpty()) {
+  // Grid lines every 40 units from the canvas's origin, across the whole
+  // viewport, so the map never shows a bare edge where the canvas ends.
+  {
     QVector<QLineF> lines;
-    const QRectF whole = gridRect(viewport);
-    for (double x = std::ceil(grid.left() / kGridPitch) * kGridPitch;
-         x <= grid.right() && x < whole.right(); x += kGridPitch)
-      lines << QLineF(x, grid.top(), x, grid.bottom());
-    for (double y = std::ceil(grid.top() / kGridPitch) * kGridPitch;
-         y <= grid.bottom() && y < whole.bottom(); y += kGridPitch)
-      lines << QLineF(grid.left(), y, grid.right(), y);
+    for (double x = std::ceil(visible.left() / kGridPitch) * kGridPitch; x <= visible.right();
+         x += kGridPitch)
+      lines << QLineF(x, visible.top(), x, visible.bottom());
+    for (double y = std::ceil(visible.top() / kGridPitch) * kGridPitch; y <= visible.bottom();
+         y += kGridPitch)
+      lines << QLineF(visible.left(), y, visible.right(), y);
     painter.setPen(QPen(withAlpha(kCurrentFill, 0.35), 1));
     painter.drawLines(lines);
   }

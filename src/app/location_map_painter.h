@@ -50,9 +50,8 @@ class LocationMapPainter {
   // Draws the part of the map that a viewport of the given size shows.
   void paint(QPainter& painter, const QSizeF& viewport, const View& view, qreal devicePixelRatio);
 
-  // The canvas area the grid covers (the layout's size, at least as tall as
-  // the viewport).
-  QRectF gridRect(const QSizeF& viewport) const;
+  // The layout's canvas (at least as tall as the viewport), in canvas units.
+  QRectF canvasRect(const QSizeF& viewport) const;
   // Every drawn shape's bounds, in canvas units (empty without rooms).
   QRectF contentRect() const { return contentRect_; }
 
