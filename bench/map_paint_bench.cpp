@@ -1,9 +1,11 @@
 // Painting the location map offscreen, the way the map sheet paints one frame
-// into its image: a synthetic story of 10,000 nodes, each a room of its own,
-// every one explored. A panning frame moves the viewport 37 units further
-// across the map each time (so rooms keep coming into view); the first frame
-// after a new scene also lays out the labels of the rooms it shows. Zoom is
-// given in percent.
+// into its image: synthetic stories of 10,000 nodes, each a room of its own,
+// every one explored. In the "dense" map every choice may lead anywhere, so
+// the rooms crowd into a few columns and thousands of passages cross every
+// view; in the "spread" map choices lead to nearby nodes, like a hand-written
+// map. A panning frame moves the viewport 37 units further across the map
+// each time (so rooms keep coming into view); the first frame after a new
+// scene draws everything it shows from nothing. Zoom is given in percent.
 
 #include <benchmark/benchmark.h>
 
@@ -30,26 +32,29 @@ struct Fixture {
   LocationMapScene scene;
 };
 
-const Fixture& fixture() {
-  static const Fixture loaded = [] {
-    const json::value document =
-        json::parse(bench::generateStory({.nodeCount = 10'000, .nodesPerRoom = 1}));
-    auto story =
-        std::make_shared<const StoryCampaign>(StoryCampaign::fromJson(document.as_object()));
-    Fixture f;
-    f.graph = std::make_shared<const LocationGraph>(story);
-    OrderedSet visited;
-    for (const auto& entry : story->nodes) visited.insert(entry.first);
-    f.scene = buildLocationMapScene(*f.graph, visited, story->startingNode);
-    return f;
-  }();
-  return loaded;
+Fixture load(std::size_t linkSpan) {
+  const json::value document = json::parse(
+      bench::generateStory({.nodeCount = 10'000, .nodesPerRoom = 1, .linkSpan = linkSpan}));
+  auto story = std::make_shared<const StoryCampaign>(StoryCampaign::fromJson(document.as_object()));
+  Fixture f;
+  f.graph = std::make_shared<const LocationGraph>(story);
+  OrderedSet visited;
+  for (const auto& entry : story->nodes) visited.insert(entry.first);
+  f.scene = buildLocationMapScene(*f.graph, visited, story->startingNode);
+  return f;
+}
+
+// 0: the dense map, 1: the spread one.
+const Fixture& fixture(std::int64_t kind) {
+  static const Fixture dense = load(0);
+  static const Fixture spread = load(6);
+  return kind == 0 ? dense : spread;
 }
 
 // The viewport's place after `step` frames of panning: along the canvas row
 // band by row band (half a viewport apart), from the middle row downwards.
-LocationMapPainter::View viewAt(std::int64_t step, double zoom) {
-  const GraphLayout& layout = fixture().scene.layout;
+LocationMapPainter::View viewAt(const Fixture& f, std::int64_t step, double zoom) {
+  const GraphLayout& layout = f.scene.layout;
   const double shownWidth = kViewport.width() / zoom;
   const double shownHeight = kViewport.height() / zoom;
   const double travelX = std::max(1.0, layout.width - shownWidth);
@@ -68,40 +73,40 @@ void paintFrame(LocationMapPainter& painter, QImage& image, const LocationMapPai
 }
 
 void BM_PaintPanningFrame(benchmark::State& state) {
-  const double zoom = static_cast<double>(state.range(0)) / 100;
+  const Fixture& f = fixture(state.range(0));
+  const double zoom = static_cast<double>(state.range(1)) / 100;
   LocationMapPainter painter;
-  painter.setScene(fixture().graph, fixture().scene);
+  painter.setScene(f.graph, f.scene);
   QImage image(kViewport, QImage::Format_ARGB32_Premultiplied);
   std::int64_t step = 0;
   for (auto _ : state) {
-    paintFrame(painter, image, viewAt(step++, zoom));
+    paintFrame(painter, image, viewAt(f, step++, zoom));
     benchmark::DoNotOptimize(image.constBits());
   }
-  state.counters["rooms"] = static_cast<double>(fixture().scene.layout.positions.size());
+  state.counters["rooms"] = static_cast<double>(f.scene.layout.positions.size());
+  state.counters["passages"] = static_cast<double>(f.scene.passages.size());
 }
 
 void BM_PaintFirstFrameOfAScene(benchmark::State& state) {
-  const double zoom = static_cast<double>(state.range(0)) / 100;
+  const Fixture& f = fixture(state.range(0));
+  const double zoom = static_cast<double>(state.range(1)) / 100;
   QImage image(kViewport, QImage::Format_ARGB32_Premultiplied);
   std::int64_t step = 0;
   for (auto _ : state) {
     LocationMapPainter painter;
-    painter.setScene(fixture().graph, fixture().scene);
-    paintFrame(painter, image, viewAt(step++ * 50, zoom));
+    painter.setScene(f.graph, f.scene);
+    paintFrame(painter, image, viewAt(f, step++ * 50, zoom));
     benchmark::DoNotOptimize(image.constBits());
   }
 }
 
 BENCHMARK(BM_PaintPanningFrame)
-    ->ArgName("zoom%")
-    ->Arg(100)
-    ->Arg(40)
-    ->Arg(250)
+    ->ArgNames({"spread", "zoom%"})
+    ->ArgsProduct({{0, 1}, {100, 40, 250}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintFirstFrameOfAScene)
-    ->ArgName("zoom%")
-    ->Arg(100)
-    ->Arg(40)
+    ->ArgNames({"spread", "zoom%"})
+    ->ArgsProduct({{0, 1}, {100, 40, 250}})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
@@ -112,7 +117,8 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  tavrune::fixture();
+  tavrune::fixture(0);
+  tavrune::fixture(1);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -82,7 +82,11 @@ class StoryBuilder {
 
  private:
   static std::string nodeId(std::size_t index) { return "node_" + std::to_string(index); }
-  std::string anyNode() { return nodeId(random_.below(shape_.nodeCount)); }
+  std::string anyNode(std::size_t from) {
+    if (shape_.linkSpan == 0) return nodeId(random_.below(shape_.nodeCount));
+    const std::size_t offset = random_.below(2 * shape_.linkSpan + 1);
+    return nodeId((from + shape_.nodeCount + offset - shape_.linkSpan) % shape_.nodeCount);
+  }
   std::string flag() { return "flag_" + std::to_string(random_.below(shape_.flagCount)); }
   std::string item() { return "item_" + std::to_string(random_.below(shape_.itemCount)); }
 
@@ -142,12 +146,13 @@ class StoryBuilder {
                                    {"target_node", nodeId((index + 1) % shape_.nodeCount)},
                                    {"actions", json::array{action()}}});
     const std::size_t count = 2 + random_.below(3);
-    for (std::size_t choice = 1; choice < count; ++choice) choices.push_back(otherChoice(choice));
+    for (std::size_t choice = 1; choice < count; ++choice)
+      choices.push_back(otherChoice(choice, index));
     node["choices"] = std::move(choices);
     return node;
   }
 
-  json::object otherChoice(std::size_t number) {
+  json::object otherChoice(std::size_t number, std::size_t from) {
     json::object choice;
     choice["id"] = "choice_" + std::to_string(number);
     choice["text"] = prose(random_, 30);
@@ -159,12 +164,12 @@ class StoryBuilder {
           json::object{{"attribute", kAttributes[random_.below(kAttributes.size())]},
                        {"skill", random_.percent(50) ? "athletics" : "stealth"},
                        {"dc", static_cast<std::int64_t>(8 + random_.below(11))},
-                       {"success_node", anyNode()},
-                       {"failure_node", anyNode()},
+                       {"success_node", anyNode(from)},
+                       {"failure_node", anyNode(from)},
                        {"success_actions", json::array{action()}},
                        {"failure_actions", json::array{action()}}};
     } else {
-      choice["target_node"] = anyNode();
+      choice["target_node"] = anyNode(from);
       choice["lock_reason"] = prose(random_, 20);
     }
     json::array conditions;

@@ -16,6 +16,9 @@ struct StoryShape {
   std::size_t flagCount = 64;    // distinct flags the conditions and actions use
   std::size_t itemCount = 16;    // distinct items the conditions and actions use
   std::size_t nodesPerRoom = 4;  // consecutive nodes that share one "location"
+  // Other choices lead anywhere (0) or to a node at most this far away in
+  // story order, which spreads the rooms out like a hand-written map.
+  std::size_t linkSpan = 0;
 };
 
 // The JSON text of a story with shape.nodeCount nodes, "node_0" .. "node_{N-1}",

@@ -102,6 +102,7 @@ void LocationMapCanvas::geometryChange(const QRectF& newGeometry, const QRectF& 
 
 void LocationMapCanvas::paint(QPainter* painter) {
   const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+  painter_.setBackground(fillColor());
   painter_.paint(*painter, QSizeF(width(), height()), currentView(), ratio);
 }
 

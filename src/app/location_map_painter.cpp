@@ -9,6 +9,9 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace tavrune {
@@ -91,6 +94,45 @@ void boxBlurPass(QImage& image, int radius, bool alongRows) {
   }
 }
 
+struct PointHash {
+  std::size_t operator()(const std::pair<double, double>& point) const {
+    return std::hash<double>{}(point.first) * 31 + std::hash<double>{}(point.second);
+  }
+};
+struct SegmentHash {
+  std::size_t operator()(
+      const std::pair<std::pair<double, double>, std::pair<double, double>>& segment) const {
+    return PointHash{}(segment.first) * 1'000'003 + PointHash{}(segment.second);
+  }
+};
+
+// The part of a segment inside a rectangle (Liang-Barsky clipping); absent
+// when the segment misses it. Lines far longer than the area they are drawn
+// in are cut to it, so drawing a tile costs what the tile shows.
+std::optional<QLineF> clipped(const QLineF& line, const QRectF& rect) {
+  double enter = 0;
+  double leave = 1;
+  const double dx = line.dx();
+  const double dy = line.dy();
+  const std::array<std::pair<double, double>, 4> edges = {{{-dx, line.x1() - rect.left()},
+                                                           {dx, rect.right() - line.x1()},
+                                                           {-dy, line.y1() - rect.top()},
+                                                           {dy, rect.bottom() - line.y1()}}};
+  for (const auto& [p, q] : edges) {
+    if (p == 0) {
+      if (q < 0) return std::nullopt;
+      continue;
+    }
+    const double r = q / p;
+    if (p < 0)
+      enter = std::max(enter, r);
+    else
+      leave = std::min(leave, r);
+    if (enter > leave) return std::nullopt;
+  }
+  return QLineF(line.pointAt(enter), line.pointAt(leave));
+}
+
 // Three box blurs approximate a Gaussian blur of the given sigma (in pixels).
 void gaussianBlur(QImage& image, double sigma) {
   constexpr int kPasses = 3;
@@ -114,6 +156,7 @@ LocationMapPainter::LocationMapPainter() {
 
 void LocationMapPainter::setScene(std::shared_ptr<const LocationGraph> graph,
                                   const LocationMapScene& scene) {
+  clearTiles();
   rooms_.clear();
   passages_.clear();
   contentRect_ = {};
@@ -121,10 +164,18 @@ void LocationMapPainter::setScene(std::shared_ptr<const LocationGraph> graph,
   canvasHeight_ = scene.layout.height;
   if (!graph) return;
 
+  // Rooms that share a cell are drawn over one another, each covering the one
+  // before it completely; only the last of each cell shows, so only it is kept.
+  const auto& positions = scene.layout.positions;
+  std::unordered_map<std::pair<double, double>, std::size_t, PointHash> lastInCell;
+  lastInCell.reserve(positions.size());
+  for (std::size_t i = 0; i < positions.size(); ++i)
+    lastInCell[{positions[i].centre.x, positions[i].centre.y}] = i;
   std::vector<const RoomPosition*> positionOf(graph->roomCount(), nullptr);
-  rooms_.reserve(scene.layout.positions.size());
-  for (const RoomPosition& position : scene.layout.positions) {
+  for (std::size_t i = 0; i < positions.size(); ++i) {
+    const RoomPosition& position = positions[i];
     positionOf[position.room] = &position;
+    if (lastInCell[{position.centre.x, position.centre.y}] != i) continue;
     const QPointF centre(position.centre.x, position.centre.y);
     rooms_.push_back({centre, QString::fromStdString(graph->roomName(position.room)),
                       scene.currentRoom == position.room, std::nullopt});
@@ -132,13 +183,19 @@ void LocationMapPainter::setScene(std::shared_ptr<const LocationGraph> graph,
         QRectF(centre.x() - kGlowReach, centre.y() - kGlowReach, 2 * kGlowReach, 2 * kGlowReach);
   }
 
-  passages_.reserve(scene.passages.size());
+  // Passages between the same two cells look alike: each is drawn once (a
+  // two-way line whichever way it was found, a one-way line per direction).
+  std::unordered_set<std::pair<std::pair<double, double>, std::pair<double, double>>, SegmentHash>
+      drawn[2];  // one-way, two-way
+  drawn[0].reserve(scene.passages.size());
   for (const MapPassage& passage : scene.passages) {
     const RoomPosition* from = positionOf[passage.from];
     const RoomPosition* to = positionOf[passage.to];
     if (from == nullptr || to == nullptr) continue;
-    const QPointF f(from->centre.x, from->centre.y);
-    const QPointF t(to->centre.x, to->centre.y);
+    QPointF f(from->centre.x, from->centre.y);
+    QPointF t(to->centre.x, to->centre.y);
+    if (passage.twoWay && std::pair(t.x(), t.y()) < std::pair(f.x(), f.y())) std::swap(f, t);
+    if (!drawn[passage.twoWay ? 1 : 0].insert({{f.x(), f.y()}, {t.x(), t.y()}}).second) continue;
     // Lines start and end 38 units from the centres, at the rooms' edges.
     const double angle = std::atan2(t.y() - f.y(), t.x() - f.x());
     const QPointF step(kHalfRoom * std::cos(angle), kHalfRoom * std::sin(angle));
@@ -245,17 +302,19 @@ void LocationMapPainter::drawRoom(QPainter& painter, const RoomShape& room,
   }
 }
 
-void LocationMapPainter::paint(QPainter& painter, const QSizeF& viewport, const View& view,
-                               qreal devicePixelRatio) {
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.save();
-  painter.translate(view.panX, view.panY);
-  painter.scale(view.zoom, view.zoom);
-  painter.translate(view.canvasX, 0);
-  // The viewport in canvas units.
-  const QRectF visible((-view.panX) / view.zoom - view.canvasX, (-view.panY) / view.zoom,
-                       viewport.width() / view.zoom, viewport.height() / view.zoom);
+void LocationMapPainter::setBackground(const QColor& colour) {
+  if (background_ == colour) return;
+  background_ = colour;
+  clearTiles();
+}
 
+void LocationMapPainter::clearTiles() {
+  tiles_.clear();
+  tileOrder_.clear();
+}
+
+void LocationMapPainter::drawContent(QPainter& painter, const QRectF& visible,
+                                     qreal deviceScale) const {
   // Grid lines every 40 units from the canvas's origin, across the whole
   // viewport, so the map never shows a bare edge where the canvas ends.
   {
@@ -270,27 +329,95 @@ void LocationMapPainter::paint(QPainter& painter, const QSizeF& viewport, const 
     painter.drawLines(lines);
   }
 
-  const QPen twoWayPen(kSlate, 2.5);
-  const QPen oneWayPen(withAlpha(kGold, 0.85), 2);
+  // Passages that cross the area, drawn in two batches, then the arrowheads.
+  QVector<QLineF> twoWay;
+  QVector<QLineF> oneWay;
+  std::vector<const QPolygonF*> arrows;
+  const QRectF margin = visible.adjusted(-4, -4, 4, 4);
+  const QRectF arrowMargin = margin.adjusted(-kArrowSize, -kArrowSize, kArrowSize, kArrowSize);
   for (const PassageShape& passage : passages_) {
     if (!passage.bounds.intersects(visible)) continue;
-    painter.setPen(passage.arrow.isEmpty() ? twoWayPen : oneWayPen);
-    painter.drawLine(passage.line);
-    if (!passage.arrow.isEmpty()) {
-      painter.setPen(Qt::NoPen);
-      painter.setBrush(kGold);
-      painter.drawPolygon(passage.arrow);
-      painter.setBrush(Qt::NoBrush);
+    const auto inside = clipped(passage.line, margin);
+    if (passage.arrow.isEmpty()) {
+      if (inside) twoWay << *inside;
+    } else {
+      if (inside) oneWay << *inside;
+      if (arrowMargin.contains(passage.line.center())) arrows.push_back(&passage.arrow);
     }
   }
+  painter.setPen(QPen(kSlate, 2.5));
+  painter.drawLines(twoWay);
+  painter.setPen(QPen(withAlpha(kGold, 0.85), 2));
+  painter.drawLines(oneWay);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(kGold);
+  for (const QPolygonF* arrow : arrows) painter.drawPolygon(*arrow);
+  painter.setBrush(Qt::NoBrush);
 
-  const qreal deviceScale = view.zoom * devicePixelRatio;
   for (const RoomShape& room : rooms_) {
     const QRectF bounds(room.centre.x() - kGlowReach, room.centre.y() - kGlowReach, 2 * kGlowReach,
                         2 * kGlowReach);
     if (bounds.intersects(visible)) drawRoom(painter, room, deviceScale);
   }
-  painter.restore();
+}
+
+const QImage& LocationMapPainter::tile(std::int64_t column, std::int64_t row, qreal zoom,
+                                       qreal devicePixelRatio) {
+  const TileKey key{column, row};
+  if (auto found = tiles_.find(key); found != tiles_.end()) {
+    tileOrder_.splice(tileOrder_.begin(), tileOrder_, found->second.second);
+    return found->second.first;
+  }
+  if (tiles_.size() >= kMaxTiles) {
+    tiles_.erase(tileOrder_.back());
+    tileOrder_.pop_back();
+  }
+  QImage image(kTilePixels, kTilePixels, QImage::Format_RGB32);
+  image.setDevicePixelRatio(devicePixelRatio);
+  image.fill(background_);
+  {
+    const double side = kTilePixels / devicePixelRatio;  // in item units
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(-static_cast<double>(column) * side, -static_cast<double>(row) * side);
+    painter.scale(zoom, zoom);
+    const QRectF area(static_cast<double>(column) * side / zoom,
+                      static_cast<double>(row) * side / zoom, side / zoom, side / zoom);
+    drawContent(painter, area, zoom * devicePixelRatio);
+  }
+  tileOrder_.push_front(key);
+  auto [entry, added] = tiles_.emplace(key, std::pair(std::move(image), tileOrder_.begin()));
+  return entry->second.first;
+}
+
+void LocationMapPainter::paint(QPainter& painter, const QSizeF& viewport, const View& view,
+                               qreal devicePixelRatio) {
+  if (view.zoom != tileZoom_ || devicePixelRatio != tileRatio_) {
+    clearTiles();
+    tileZoom_ = view.zoom;
+    tileRatio_ = devicePixelRatio;
+  }
+  // The map is drawn once into tiles of the zoomed canvas; a frame places the
+  // tiles it needs, so panning costs a copy of the viewport plus the tiles
+  // that come into view. The origin is kept on whole device pixels.
+  const double side = kTilePixels / devicePixelRatio;
+  const QPointF origin(
+      std::round((view.zoom * view.canvasX + view.panX) * devicePixelRatio) / devicePixelRatio,
+      std::round(view.panY * devicePixelRatio) / devicePixelRatio);
+  const auto first = [&](double start) {
+    return static_cast<std::int64_t>(std::floor(start / side));
+  };
+  const std::int64_t firstColumn = first(-origin.x());
+  const std::int64_t lastColumn = first(viewport.width() - origin.x());
+  const std::int64_t firstRow = first(-origin.y());
+  const std::int64_t lastRow = first(viewport.height() - origin.y());
+  for (std::int64_t row = firstRow; row <= lastRow; ++row) {
+    for (std::int64_t column = firstColumn; column <= lastColumn; ++column) {
+      painter.drawImage(QPointF(origin.x() + static_cast<double>(column) * side,
+                                origin.y() + static_cast<double>(row) * side),
+                        tile(column, row, view.zoom, devicePixelRatio));
+    }
+  }
 }
 
 }  // namespace tavrune

@@ -5,11 +5,13 @@
 // (octagons with a two-line label; the current room filled lighter, ringed
 // in gold, with a blurred gold glow and a dot).
 //
-// Only what the viewport shows is drawn: the geometry of every room and
-// passage is worked out once per scene, and a frame visits each shape's
-// bounding box only. Labels are laid out the first time a room is drawn, and
-// the glow is blurred once per scale, so a frame while panning a map of
-// thousands of rooms costs about what the visible rooms cost.
+// The geometry of every room and passage is worked out once per scene (rooms
+// that share a cell, and passages between the same cells, once). The map is
+// drawn into tiles of 256 by 256 device pixels at the current zoom, kept
+// until the scene or the zoom changes; a frame only places the tiles the
+// viewport needs and draws the few that come into view, each visiting only
+// the shapes that cross it. So a frame while panning a map of thousands of
+// rooms costs about a copy of the viewport, however many passages cross it.
 
 #include <QColor>
 #include <QFont>
@@ -20,8 +22,12 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <cstdint>
+#include <list>
 #include <memory>
 #include <optional>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "maps/location_graph.h"
@@ -43,6 +49,9 @@ class LocationMapPainter {
   };
 
   LocationMapPainter();
+
+  // The colour behind the map (tiles are opaque).
+  void setBackground(const QColor& colour);
 
   // Takes the scene to draw; the graph names its rooms.
   void setScene(std::shared_ptr<const LocationGraph> graph, const LocationMapScene& scene);
@@ -72,7 +81,20 @@ class LocationMapPainter {
     QRectF bounds;
   };
 
+  using TileKey = std::pair<std::int64_t, std::int64_t>;  // column, row
+  struct TileKeyHash {
+    std::size_t operator()(const TileKey& key) const {
+      return std::hash<std::int64_t>{}(key.first * 1'000'003 + key.second);
+    }
+  };
+  static constexpr int kTilePixels = 256;
+  static constexpr std::size_t kMaxTiles = 96;
+
+  // Draws everything within an area of the canvas; the painter is in canvas units.
+  void drawContent(QPainter& painter, const QRectF& visible, qreal deviceScale) const;
   void drawRoom(QPainter& painter, const RoomShape& room, qreal deviceScale) const;
+  const QImage& tile(std::int64_t column, std::int64_t row, qreal zoom, qreal devicePixelRatio);
+  void clearTiles();
   const QImage& glowImage(qreal deviceScale) const;
 
   std::vector<RoomShape> rooms_;
@@ -84,6 +106,12 @@ class LocationMapPainter {
   QFont currentLabelFont_;
   mutable QImage glow_;
   mutable qreal glowScale_ = 0;
+  QColor background_{0x0B, 0x11, 0x20};
+  // Drawn tiles, most recently used first.
+  std::list<TileKey> tileOrder_;
+  std::unordered_map<TileKey, std::pair<QImage, std::list<TileKey>::iterator>, TileKeyHash> tiles_;
+  qreal tileZoom_ = 0;
+  qreal tileRatio_ = 0;
 };
 
 }  // namespace tavrune
