@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/platform.h"
 #include "services/unicode_case.h"
 
 namespace tavrune {
@@ -139,7 +140,7 @@ std::vector<ChapterManifest> CampaignManifest::installedChapters() const {
   // A campaign folder that cannot be examined at all keeps the first chapter.
   std::error_code error;
   // A folder that is not there is no error here: its chapters are missing.
-  if (!std::filesystem::exists(std::filesystem::path(path), error) && error) {
+  if (!std::filesystem::exists(platform::pathFromUtf8(path), error) && error) {
     return {chapters.front()};
   }
   // Only a story file that is not there drops its chapter (a missing folder or
@@ -148,7 +149,7 @@ std::vector<ChapterManifest> CampaignManifest::installedChapters() const {
   std::vector<ChapterManifest> kept;
   for (const auto& chapter : chapters) {
     const auto status = std::filesystem::status(
-        std::filesystem::path(path + "/" + chapter.path + "/story.json"), error);
+        platform::pathFromUtf8(path + "/" + chapter.path + "/story.json"), error);
     const bool missing = error == std::errc::no_such_file_or_directory ||
                          error == std::errc::not_a_directory ||
                          (!error && !std::filesystem::is_regular_file(status));

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <limits>
 
+#include "platform/platform.h"
 #include "services/unicode_case.h"
 
 namespace tavrune {
@@ -200,8 +201,7 @@ std::string timeStamp(std::chrono::system_clock::time_point when) {
     fraction += 1'000'000;
     seconds -= 1;
   }
-  std::tm local{};
-  localtime_r(&seconds, &local);
+  const std::tm local = platform::localTime(seconds);
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", local.tm_year + 1900,
                 local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,

@@ -1,10 +1,10 @@
 #include "services/asset_bundle.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 #include <utility>
+
+#include "platform/platform.h"
 
 namespace tavrune {
 namespace {
@@ -31,7 +31,7 @@ bool isSafeKey(std::string_view key) {
 
 std::filesystem::path keyPath(const std::filesystem::path& root, std::string_view key) {
   if (!isSafeKey(key)) throw AssetNotFound("invalid asset key: " + std::string(key));
-  return root / std::filesystem::path(std::string(key));
+  return root / platform::pathFromUtf8(key);
 }
 
 std::string readAsset(const std::filesystem::path& file, std::string_view key) {
@@ -39,11 +39,11 @@ std::string readAsset(const std::filesystem::path& file, std::string_view key) {
   if (!std::filesystem::is_regular_file(file, error)) {
     throw AssetNotFound("asset not found: " + std::string(key));
   }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw AssetNotFound("asset cannot be read: " + std::string(key));
-  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw AssetNotFound("asset cannot be read: " + std::string(key));
-  return data;
+  try {
+    return platform::readWholeFile(file);
+  } catch (const std::filesystem::filesystem_error&) {
+    throw AssetNotFound("asset cannot be read: " + std::string(key));
+  }
 }
 
 }  // namespace
@@ -51,9 +51,8 @@ std::string readAsset(const std::filesystem::path& file, std::string_view key) {
 AssetBundle::AssetBundle(std::filesystem::path root) : root_(std::move(root)) {}
 
 std::filesystem::path AssetBundle::defaultRoot() {
+  if (auto folder = platform::programFolder(); !folder.empty()) return folder;
   std::error_code error;
-  auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (!error && executable.has_parent_path()) return executable.parent_path();
   auto current = std::filesystem::current_path(error);
   return error ? std::filesystem::path(".") : current;
 }
@@ -88,7 +87,7 @@ std::vector<std::string> AssetBundle::listKeys() const {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
       if (!entry.is_regular_file()) continue;
       std::string key =
-          std::string(kKeyPrefix) + entry.path().lexically_relative(folder).generic_string();
+          std::string(kKeyPrefix) + platform::utf8FromPath(entry.path().lexically_relative(folder));
       if (isSafeKey(key)) keys.push_back(std::move(key));
     }
   } catch (const std::filesystem::filesystem_error& failure) {

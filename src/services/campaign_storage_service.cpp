@@ -5,6 +5,7 @@
 #include <system_error>
 #include <unordered_set>
 
+#include "platform/platform.h"
 #include "services/atomic_file.h"
 
 namespace tavrune {
@@ -42,7 +43,7 @@ std::vector<CampaignManifest> CampaignStorageService::loadDownloadedCampaigns() 
     if (!folder || !std::filesystem::exists(*folder)) return campaigns;
     for (const auto& entry : std::filesystem::directory_iterator(*folder)) {
       if (!entry.is_directory()) continue;
-      const std::string folderPath = entry.path().string();
+      const std::string folderPath = platform::utf8FromPath(entry.path());
       try {
         const auto manifestFile = entry.path() / "campaign.json";
         if (!std::filesystem::exists(manifestFile)) continue;
@@ -110,7 +111,7 @@ bool CampaignStorageService::deleteCampaign(const CampaignManifest& manifest) co
       throw std::runtime_error("no documents folder");
     }
     const auto campaignsFolder = normalFolder(environment_.documentsDir / "Tavrune" / "campaigns");
-    const auto folder = normalFolder(std::filesystem::path(manifest.path));
+    const auto folder = normalFolder(platform::pathFromUtf8(manifest.path));
     const auto name = folder.filename();
     if (manifest.path.empty() || folder.parent_path() != campaignsFolder || name.empty() ||
         name == "." || name == "..") {

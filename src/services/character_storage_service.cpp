@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "models/ordered_map.h"
+#include "platform/platform.h"
 #include "services/atomic_file.h"
 #include "services/campaign_storage_service.h"
 #include "services/name_keys.h"
@@ -69,14 +70,27 @@ bool escapesFolder(std::string_view name) {
   return false;
 }
 
+using platform::pathFromUtf8;
+using platform::utf8FromPath;
+
 bool isFile(const std::filesystem::path& path) {
   std::error_code error;
   return std::filesystem::is_regular_file(path, error);
 }
 
+// The same test for a path held as UTF-8 text (a portrait or picture reference).
+bool isFileNamed(std::string_view text) {
+  return isFile(pathFromUtf8(text));
+}
+
 bool isSameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
   std::error_code error;
   return std::filesystem::equivalent(a, b, error);
+}
+
+// An absolute path on either system: "/..." or a drive path such as "C:/...".
+bool isAbsoluteReference(std::string_view reference) {
+  return reference.starts_with("/") || hasDriveColon(reference);
 }
 
 // A portrait that names a picture file on disk: neither an asset key, nor a
@@ -86,8 +100,8 @@ bool isPortraitFile(const std::string& portrait) {
   if (portrait.empty() || portrait.starts_with("assets/") || isNetworkAddress(portrait)) {
     return false;
   }
-  if (portrait.find('/') == std::string::npos) return false;
-  return isFile(portrait);
+  if (portrait.find_first_of("/\\") == std::string::npos) return false;
+  return isFileNamed(portrait);
 }
 
 }  // namespace
@@ -114,8 +128,8 @@ Protagonist CharacterStorageService::saveCharacter(const Protagonist& protagonis
   if (!folder) return protagonist;
   try {
     const std::string stem = fileStem(protagonist.name);
-    const auto target = *folder / (stem + ".jpg");
-    const std::string targetText = target.string();
+    const auto target = *folder / pathFromUtf8(stem + ".jpg");
+    const std::string targetText = utf8FromPath(target);
     // A character saved by earlier versions under a stem that lower-cased
     // only A-Z moves to its stem now: its portrait first, its file once the
     // new one is written. On a file system that ignores case both names may
@@ -123,24 +137,24 @@ Protagonist CharacterStorageService::saveCharacter(const Protagonist& protagonis
     const std::string oldStem = asciiFileStem(protagonist.name);
     const bool moving = oldStem != stem;
     if (moving) {
-      const auto oldPortrait = *folder / (oldStem + ".jpg");
+      const auto oldPortrait = *folder / pathFromUtf8(oldStem + ".jpg");
       std::error_code ignored;
       if (isFile(oldPortrait) && !isFile(target)) std::filesystem::rename(oldPortrait, target, ignored);
     }
     std::string portrait = protagonist.portraitAsset;
     if (isPortraitFile(portrait)) {
-      if (portrait != targetText && !isSameFile(portrait, target)) {
-        copyFileAtomically(portrait, target);
+      if (portrait != targetText && !isSameFile(pathFromUtf8(portrait), target)) {
+        copyFileAtomically(pathFromUtf8(portrait), target);
       }
       portrait = targetText;
     } else if (isFile(target)) {
       portrait = targetText;
     }
     Protagonist saved = protagonist.copyWith({.portraitAsset = portrait});
-    const auto file = *folder / (stem + ".json");
+    const auto file = *folder / pathFromUtf8(stem + ".json");
     writeFileAtomically(file, json::serialize(saved.toJson()));
     if (moving) {
-      const auto oldFile = *folder / (oldStem + ".json");
+      const auto oldFile = *folder / pathFromUtf8(oldStem + ".json");
       std::error_code ignored;
       if (isFile(oldFile) && !isSameFile(oldFile, file)) std::filesystem::remove(oldFile, ignored);
     }
@@ -190,7 +204,10 @@ InventoryItem CharacterStorageService::decoupleItemAsset(const CampaignManifest&
   }
   if (result.asset.empty()) return result;
 
-  const std::string source = startsWithAny(result.asset, {"assets/", "http", "/"})
+  // An absolute path stays as it is on either system; Windows paths begin
+  // with a drive ("C:/...").
+  const std::string source = startsWithAny(result.asset, {"assets/", "http"}) ||
+                                     isAbsoluteReference(result.asset)
                                  ? result.asset
                                  : collapseSlashes(owner->path + "/" + result.asset);
   const auto folder = charactersDir();
@@ -198,9 +215,10 @@ InventoryItem CharacterStorageService::decoupleItemAsset(const CampaignManifest&
     result.asset = source;
     return result;
   }
-  const auto target = *folder / slug / "items" / (safeFileNamePart(item.id) + ".jpg");
+  const auto target =
+      *folder / pathFromUtf8(slug) / "items" / pathFromUtf8(safeFileNamePart(item.id) + ".jpg");
   if (isFile(target)) {
-    result.asset = target.string();
+    result.asset = utf8FromPath(target);
     return result;
   }
 
@@ -211,10 +229,10 @@ InventoryItem CharacterStorageService::decoupleItemAsset(const CampaignManifest&
       if (environment_.assets) writeFileAtomically(target, environment_.assets->loadBytes(source));
     } catch (const std::exception&) {
     }
-  } else if (!isNetworkAddress(source) && isFile(source)) {
-    copyFileAtomically(source, target);
+  } else if (!isNetworkAddress(source) && isFileNamed(source)) {
+    copyFileAtomically(pathFromUtf8(source), target);
   }
-  result.asset = isFile(target) ? target.string() : source;
+  result.asset = isFile(target) ? utf8FromPath(target) : source;
   return result;
 }
 
@@ -226,7 +244,7 @@ std::vector<Protagonist> CharacterStorageService::loadSavedUserCharacters() cons
   std::vector<std::filesystem::path> files;
   try {
     for (const auto& entry : std::filesystem::directory_iterator(*folder)) {
-      if (entry.is_regular_file() && entry.path().string().ends_with(".json")) {
+      if (entry.is_regular_file() && utf8FromPath(entry.path()).ends_with(".json")) {
         files.push_back(entry.path());
       }
     }
@@ -234,16 +252,16 @@ std::vector<Protagonist> CharacterStorageService::loadSavedUserCharacters() cons
     return characters;
   }
 
-  const std::string folderText = folder->string();
+  const std::string folderText = utf8FromPath(*folder);
   for (const auto& file : files) {
     try {
       Protagonist character = Protagonist::fromDocument(readWholeFile(file));
-      const std::string ownPortrait = (*folder / (fileStem(character.name) + ".jpg")).string();
+      const auto ownPortrait = *folder / pathFromUtf8(fileStem(character.name) + ".jpg");
       const std::string& portrait = character.portraitAsset;
       if (isFile(ownPortrait)) {
-        character = character.copyWith({.portraitAsset = ownPortrait});
+        character = character.copyWith({.portraitAsset = utf8FromPath(ownPortrait)});
       } else if (!startsWithAny(portrait, {"assets/", "http"}) && !hasDriveColon(portrait) &&
-                 isFile(folderText + "/" + portrait)) {
+                 isFileNamed(folderText + "/" + portrait)) {
         character = character.copyWith({.portraitAsset = folderText + "/" + portrait});
       }
       characters.push_back(std::move(character));
@@ -295,10 +313,10 @@ std::optional<Protagonist> CharacterStorageService::loadCampaignDefaultCharacter
       // one that would leave it counts as missing.
       const std::string named = base + "/" + file;
       const std::string fallback = base + "/" + std::string(kDefaultHeroFile);
-      if (!escapesFolder(file) && isFile(named)) {
-        text = readWholeFile(named);
-      } else if (isFile(fallback)) {
-        text = readWholeFile(fallback);
+      if (!escapesFolder(file) && isFileNamed(named)) {
+        text = readWholeFile(pathFromUtf8(named));
+      } else if (isFileNamed(fallback)) {
+        text = readWholeFile(pathFromUtf8(fallback));
       } else {
         return std::nullopt;
       }

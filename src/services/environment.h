@@ -34,8 +34,9 @@ struct Environment {
 };
 
 // The user's documents folder: TAVRUNE_DOCUMENTS_DIR when set, else the
-// platform's documents folder (XDG documents directory on Linux, falling back
-// to ~/Documents). Empty when not even a home folder is known.
+// system's documents folder (platform::documentsFolder: the known folder
+// "Documents" on Windows, the XDG documents folder or ~/Documents on Linux).
+// Empty when the system knows none.
 std::filesystem::path platformDocumentsDir();
 
 }  // namespace tavrune

@@ -4,12 +4,26 @@
 #include <filesystem>
 #include <unordered_set>
 
+#include "platform/platform.h"
 #include "services/atomic_file.h"
 #include "services/unicode_case.h"
 
 namespace tavrune {
 
 namespace {
+
+// True when a picture reference lies in a characters folder already: one of
+// its folders (not its file name) is "characters", with "/" or "\" between
+// the parts, so Windows paths are recognised as well.
+bool liesInCharactersFolder(std::string_view asset) {
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = asset.find_first_of("/\\", start);
+    if (end == std::string_view::npos) return false;
+    if (asset.substr(start, end - start) == "characters") return true;
+    start = end + 1;
+  }
+}
 
 constexpr std::string_view kDeathNotice = "\n\n**YOU HAVE DIED.** Your health has dropped to 0.";
 
@@ -385,8 +399,7 @@ void GameController::autoSaveProgress() {
   std::vector<InventoryItem> handled;
   handled.reserve(player->inventory.size());
   for (const auto& item : player->inventory) {
-    if (item.asset.starts_with("characters/") ||
-        item.asset.find("/characters/") != std::string::npos) {
+    if (liesInCharactersFolder(item.asset)) {
       handled.push_back(item);
     } else {
       handled.push_back(characters_.decoupleItemAsset(*campaign, item, protagonist));
@@ -461,8 +474,9 @@ std::string GameController::loadStoryText(const CampaignManifest& manifest,
     for (const std::string& candidate :
          {base + "/" + chapterPath + "/story.json", base + "/story.json",
           base + "/" + chapterPath + "/chapter.json"}) {
+      const auto file = platform::pathFromUtf8(candidate);
       std::error_code error;
-      if (std::filesystem::exists(candidate, error)) return readWholeFile(candidate);
+      if (std::filesystem::exists(file, error)) return readWholeFile(file);
     }
     return "";
   } catch (const std::exception& error) {

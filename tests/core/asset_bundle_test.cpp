@@ -42,7 +42,7 @@ TEST(AssetBundleTest, KeysThatNameNoAssetOrLeaveTheBundleAreRefused) {
   writeFile(temp / "secret.txt", "outside");
   writeFile(temp / "assets/inside.txt", "inside");
   const AssetBundle bundle(temp.path());
-  const std::string absolute = (temp / "secret.txt").string();
+  const std::string absolute = test::pathText(temp / "secret.txt");
   for (const std::string& key :
        {std::string("assets/missing.txt"), std::string("assets"), std::string("assets/"),
         std::string("secret.txt"), std::string("assets/../secret.txt"),

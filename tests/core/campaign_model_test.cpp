@@ -107,7 +107,7 @@ TEST(ManifestWriterTest, WritesDocumentedKeysInOrder) {
 
 TEST(ManifestTest, InstalledChaptersLooksForStoryFiles) {
   test::TempDir dir;
-  const std::string root = dir.path().string();
+  const std::string root = test::pathText(dir.path());
   const auto m = manifest(R"({"chapters": [{"id": "a"}, {"id": "b"}, {"id": "c"}]})", root);
   auto ids = [](const std::vector<ChapterManifest>& chapters) {
     std::vector<std::string> out;
@@ -133,7 +133,7 @@ TEST(ManifestTest, InstalledChaptersLooksForStoryFiles) {
 
 TEST(ManifestTest, ResolvedCoverPath) {
   test::TempDir dir;
-  const std::string root = dir.path().string();
+  const std::string root = test::pathText(dir.path());
   test::writeFile(dir / "b/story.json", "{}");
   EXPECT_EQ(manifest(R"({"cover_asset": "assets/x/c.jpg"})").resolvedCoverPath(), "assets/x/c.jpg");
   EXPECT_EQ(manifest(R"({"cover_asset": "art/c.png"})", "/docs/c1").resolvedCoverPath(),

@@ -83,7 +83,7 @@ TEST(CampaignStorageTest, DownloadedCampaignsComeFirstAndReplaceShippedOnesByKey
   const auto found = std::find_if(campaigns.begin(), campaigns.end(),
                                   [](const auto& c) { return c.title == "New"; });
   ASSERT_NE(found, campaigns.end());
-  EXPECT_EQ(found->path, harbor.string());
+  EXPECT_EQ(found->path, test::pathText(harbor));
   EXPECT_TRUE(fixture.logLines().empty());
 }
 
@@ -105,9 +105,9 @@ TEST(CampaignStorageTest, BrokenManifestsAreLoggedAndSkippedWhileOthersList) {
 
   const std::string prefix = "[CampaignStorage] Failed loading user campaign from ";
   const std::multiset<std::string> expected{
-      prefix + badJsonFolder.string() + ": " + readerError(badJson),
-      prefix + wrongTypeFolder.string() + ": " + readerError(wrongType),
-      prefix + notObjectFolder.string() + ": " + readerError(notObject),
+      prefix + test::pathText(badJsonFolder) + ": " + readerError(badJson),
+      prefix + test::pathText(wrongTypeFolder) + ": " + readerError(wrongType),
+      prefix + test::pathText(notObjectFolder) + ": " + readerError(notObject),
   };
   const auto lines = fixture.logLines();
   EXPECT_EQ(std::multiset<std::string>(lines.begin(), lines.end()), expected);
@@ -203,8 +203,8 @@ TEST(CampaignStorageTest, DeleteRefusesFoldersOutsideTheCampaignsFolder) {
   fixture.writeDownloadedCampaign("side", R"({"id": "side"})");
 
   for (const std::string& path :
-       {(fixture.temp / "precious").string(), fixture.campaignsDir().string(),
-        (fixture.campaignsDir() / "side/../../../precious").string(), std::string()}) {
+       {test::pathText(fixture.temp / "precious"), test::pathText(fixture.campaignsDir()),
+        test::pathText(fixture.campaignsDir() / "side/../../../precious"), std::string()}) {
     SCOPED_TRACE(path);
     fixture.log->clear();
     CampaignManifest manifest;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -40,10 +40,19 @@ const Protagonist* findNamed(const std::vector<Protagonist>& characters, std::st
   return found == characters.end() ? nullptr : &*found;
 }
 
-ino_t inodeOf(const std::filesystem::path& file) {
-  struct stat status {};
-  EXPECT_EQ(::stat(file.c_str(), &status), 0);
-  return status.st_ino;
+// Gives a file a modification time long past; a file that keeps it was not
+// written again (an atomic write makes a new file).
+std::filesystem::file_time_type longAgo() {
+  // Whole seconds, which every file system keeps exactly.
+  static const std::filesystem::file_time_type when = std::chrono::floor<std::chrono::seconds>(
+      std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 365));
+  return when;
+}
+void markUntouched(const std::filesystem::path& file) {
+  std::filesystem::last_write_time(file, longAgo());
+}
+bool isUntouched(const std::filesystem::path& file) {
+  return std::filesystem::last_write_time(file) == longAgo();
 }
 
 std::string bundleFile(std::string_view key) {
@@ -98,16 +107,16 @@ TEST(CharacterStorageTest, SavingCopiesAPortraitFileOnceAndWritesCompactJson) {
   writeFile(fixture.temp / "pictures/aldric.png", "portrait bytes");
 
   const Protagonist saved = service.saveCharacter(
-      character("Ser Aldric", (fixture.temp / "pictures/aldric.png").string()));
+      character("Ser Aldric", test::pathText(fixture.temp / "pictures/aldric.png")));
   const auto target = fixture.charactersDir() / "ser_aldric.jpg";
-  EXPECT_EQ(saved.portraitAsset, target.string());
+  EXPECT_EQ(saved.portraitAsset, test::pathText(target));
   EXPECT_EQ(readFile(target), "portrait bytes");
   EXPECT_EQ(readFile(fixture.charactersDir() / "ser_aldric.json"), json::serialize(saved.toJson()));
 
   // The saved portrait already is the target: nothing is copied again.
-  const ino_t before = inodeOf(target);
+  markUntouched(target);
   EXPECT_EQ(service.saveCharacter(saved), saved);
-  EXPECT_EQ(inodeOf(target), before);
+  EXPECT_TRUE(isUntouched(target));
 }
 
 TEST(CharacterStorageTest, PortraitReferencesThatAreNoFilesStayUnlessAPortraitIsSaved) {
@@ -115,7 +124,7 @@ TEST(CharacterStorageTest, PortraitReferencesThatAreNoFilesStayUnlessAPortraitIs
   const CharacterStorageService service(fixture.environment);
   const std::string references[] = {"assets/characters/ser_aldric.jpg",
                                     "https://pictures.invalid/aldric.jpg", "",
-                                    (fixture.temp / "missing.jpg").string()};
+                                    test::pathText(fixture.temp / "missing.jpg")};
   for (const auto& reference : references) {
     SCOPED_TRACE(reference);
     EXPECT_EQ(service.saveCharacter(character("Ser Aldric", reference)).portraitAsset, reference);
@@ -127,7 +136,7 @@ TEST(CharacterStorageTest, PortraitReferencesThatAreNoFilesStayUnlessAPortraitIs
   for (const auto& reference : references) {
     SCOPED_TRACE(reference);
     EXPECT_EQ(service.saveCharacter(character("ser aldric", reference)).portraitAsset,
-              (fixture.charactersDir() / "ser_aldric.jpg").string());
+              test::pathText(fixture.charactersDir() / "ser_aldric.jpg"));
   }
   EXPECT_EQ(readFile(fixture.charactersDir() / "ser_aldric.jpg"), "saved portrait");
 }
@@ -236,8 +245,8 @@ TEST(CharacterStorageTest, SavedCharactersFindTheirPortraitsInTheCharactersFolde
   const auto characters = CharacterStorageService(fixture.environment).loadSavedUserCharacters();
   ASSERT_EQ(characters.size(), 5u);
   const std::pair<const char*, std::string> expected[] = {
-      {"Ser Aldric", (folder / "ser_aldric.jpg").string()},
-      {"Mira", folder.string() + "/mira_face.png"},
+      {"Ser Aldric", test::pathText(folder / "ser_aldric.jpg")},
+      {"Mira", test::pathText(folder) + "/mira_face.png"},
       {"Odo", "assets/characters/x.jpg"},
       {"Pell", "missing.png"},
       {"Quin", ""},
@@ -308,7 +317,7 @@ TEST(CharacterStorageTest, DownloadedDefaultHeroFallsBackToCharacterJson) {
   auto hero = service.loadCampaignDefaultCharacter(campaign);
   ASSERT_TRUE(hero);
   EXPECT_EQ(hero->name, "Local Hero");
-  EXPECT_EQ(hero->portraitAsset, folder.string() + "/faces/local.png");
+  EXPECT_EQ(hero->portraitAsset, test::pathText(folder) + "/faces/local.png");
 
   // A hero file named outside the campaign folder is never read.
   campaign.defaultCharacter = "../outside.json";
@@ -321,7 +330,7 @@ TEST(CharacterStorageTest, DownloadedDefaultHeroFallsBackToCharacterJson) {
   hero = service.loadCampaignDefaultCharacter(campaign);
   ASSERT_TRUE(hero);
   EXPECT_EQ(hero->name, "Named Hero");
-  EXPECT_EQ(hero->portraitAsset, folder.string() + "/character.jpg");
+  EXPECT_EQ(hero->portraitAsset, test::pathText(folder) + "/character.jpg");
 
   writeFile(folder / "heroes/missing.json", R"({"name": "Named Hero", "level": "high"})");
   EXPECT_FALSE(service.loadCampaignDefaultCharacter(campaign));
@@ -473,28 +482,28 @@ TEST(CharacterStorageTest, ItemPicturesAreCopiedIntoTheCharactersItemFolder) {
   key.id = "brass_key";
   const InventoryItem copied =
       service.decoupleItemAsset(shippedCampaign(fixture, "Glass_Harbor"), key, hero);
-  EXPECT_EQ(copied.asset, (items / "brass_key.jpg").string());
+  EXPECT_EQ(copied.asset, test::pathText(items / "brass_key.jpg"));
   EXPECT_EQ(copied.category, "Tool");
   EXPECT_EQ(readFile(items / "brass_key.jpg"),
             bundleFile("assets/campaigns/ember_road/img/brass_key.jpg"));
 
   // A picture already in place is not copied again.
-  const ino_t before = inodeOf(items / "brass_key.jpg");
+  markUntouched(items / "brass_key.jpg");
   EXPECT_EQ(service.decoupleItemAsset(shippedCampaign(fixture, "ember_road"), key, hero).asset,
-            (items / "brass_key.jpg").string());
-  EXPECT_EQ(inodeOf(items / "brass_key.jpg"), before);
+            test::pathText(items / "brass_key.jpg"));
+  EXPECT_TRUE(isUntouched(items / "brass_key.jpg"));
 
   // A downloaded campaign's relative picture is copied from its folder.
   const auto folder = fixture.writeDownloadedCampaign("c1", R"({"id": "c1"})");
   writeFile(folder / "img/key.png", "downloaded picture");
   CampaignManifest downloaded;
   downloaded.id = "c1";
-  downloaded.path = folder.string() + "/";
+  downloaded.path = test::pathText(folder) + "/";
   InventoryItem local;
   local.id = "../../old key";
   local.asset = "img/key.png";
   const InventoryItem localCopy = service.decoupleItemAsset(downloaded, local, hero);
-  EXPECT_EQ(localCopy.asset, (items / ".._.._old key.jpg").string());
+  EXPECT_EQ(localCopy.asset, test::pathText(items / ".._.._old key.jpg"));
   EXPECT_EQ(readFile(items / ".._.._old key.jpg"), "downloaded picture");
   EXPECT_TRUE(fixture.logLines().empty());
 }
@@ -519,7 +528,7 @@ TEST(CharacterStorageTest, ItemPicturesThatCannotBeCopiedKeepTheirSource) {
 
   InventoryItem gone;
   gone.id = "gone";
-  gone.asset = (fixture.temp / "nowhere.png").string();
+  gone.asset = test::pathText(fixture.temp / "nowhere.png");
   EXPECT_EQ(service.decoupleItemAsset(ember, gone, hero).asset, gone.asset);
 
   EXPECT_FALSE(std::filesystem::exists(items / "far_key.jpg"));

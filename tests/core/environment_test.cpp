@@ -3,10 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "models/json_helpers.h"
 #include "support/test_support.h"
@@ -15,34 +12,10 @@ namespace tavrune {
 namespace {
 
 using test::TempDir;
+using test::ScopedEnvironment;
 using test::writeFile;
 
-// Sets (or unsets) environment variables for one test and restores them after.
-class ScopedEnvironment {
- public:
-  ~ScopedEnvironment() {
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-      if (it->second) {
-        ::setenv(it->first.c_str(), it->second->c_str(), 1);
-      } else {
-        ::unsetenv(it->first.c_str());
-      }
-    }
-  }
-  void set(const std::string& name, const std::optional<std::string>& value) {
-    const char* old = std::getenv(name.c_str());
-    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-    if (value) {
-      ::setenv(name.c_str(), value->c_str(), 1);
-    } else {
-      ::unsetenv(name.c_str());
-    }
-  }
-
- private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
-
+#ifndef _WIN32
 TEST(EnvironmentTest, DocumentsFolderComesFromOverrideThenUserDirsThenHome) {
   TempDir home;
   ScopedEnvironment variables;
@@ -68,6 +41,15 @@ TEST(EnvironmentTest, DocumentsFolderComesFromOverrideThenUserDirsThenHome) {
 
   variables.set("TAVRUNE_DOCUMENTS_DIR", (home / "override").string());
   EXPECT_EQ(platformDocumentsDir(), home / "override");
+}
+#endif
+
+TEST(EnvironmentTest, DocumentsOverrideKeepsLettersOutsideAscii) {
+  TempDir temp;
+  ScopedEnvironment variables;
+  variables.set("TAVRUNE_DOCUMENTS_DIR", test::pathText(temp.path()) + "/Dokumente \xC3\x89mile");
+  EXPECT_EQ(test::pathText(platformDocumentsDir()),
+            test::pathText(temp.path()) + "/Dokumente \xC3\x89mile");
 }
 
 TEST(EnvironmentTest, TimeStampUsesTheInjectedClock) {

@@ -32,7 +32,7 @@ class GameControllerTest : public ::testing::Test {
   CampaignManifest campaign() const {
     const auto folder = documents / "Tavrune/campaigns/crypt";
     return CampaignManifest::fromJson(parseObject(test::readFile(folder / "campaign.json")),
-                                      folder.string(), false);
+                                      test::pathText(folder), false);
   }
   Protagonist hero() const { return Protagonist::fromJson(parseObject(kHero)); }
 
@@ -93,7 +93,7 @@ TEST_F(GameControllerTest, FreshStartSeedsWealthInventoryAndFullHealth) {
   EXPECT_EQ(s.currentRoomName, "Gate");
   EXPECT_EQ(s.resolvedDescription, "You stand at the gate.");
   EXPECT_EQ(s.illustrationAsset,
-            (documents / "Tavrune/campaigns/crypt/chapter_01/gate.jpg").string());
+            test::pathText(documents / "Tavrune/campaigns/crypt/chapter_01/gate.jpg"));
   EXPECT_EQ(s.moves, 0);
   EXPECT_EQ(s.playerState->wealth, 10);
   EXPECT_EQ(s.playerState->protagonist.health.current, 12);
@@ -127,7 +127,7 @@ TEST_F(GameControllerTest, MoveRaisesMovesPublishesNodeAndSaves) {
   EXPECT_EQ(state().score, 50);
   EXPECT_EQ(state().visitedNodeIds->items(), (std::vector<std::string>{"gate", "hall"}));
   // An empty illustration shows the campaign cover rather than falling back.
-  EXPECT_EQ(state().illustrationAsset, (documents / "Tavrune/campaigns/crypt/cover.jpg").string());
+  EXPECT_EQ(state().illustrationAsset, test::pathText(documents / "Tavrune/campaigns/crypt/cover.jpg"));
   const auto progress = *savedHero().campaignProgress.find("crypt");
   EXPECT_EQ(progress.currentNodeId, "hall");
   EXPECT_EQ(progress.moves, 1);
@@ -169,7 +169,7 @@ TEST_F(GameControllerTest, DeathOffersOnlyRestartWhichRestoresTheChapterStart) {
   EXPECT_EQ(restart.type, "restart");
   // The background picture shows when there is no illustration key at all.
   EXPECT_EQ(state().illustrationAsset,
-            (documents / "Tavrune/campaigns/crypt/chapter_01/pit.jpg").string());
+            test::pathText(documents / "Tavrune/campaigns/crypt/chapter_01/pit.jpg"));
 
   controller->makeChoice(restart);
   EXPECT_EQ(state().currentNodeId, "gate");

@@ -1,10 +1,13 @@
 #include "support/test_support.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <stdexcept>
+
+#include "platform/platform.h"
 
 namespace tavrune::test {
 
@@ -63,7 +66,45 @@ boost::json::object parseObject(std::string_view text) {
 }
 
 std::filesystem::path dataDir() {
-  return TAVRUNE_TEST_DATA;
+  return platform::pathFromUtf8(TAVRUNE_TEST_DATA);
+}
+
+std::string pathText(const std::filesystem::path& path) {
+  return platform::utf8FromPath(path);
+}
+
+namespace {
+
+std::optional<std::string> environmentValue(const std::string& name) {
+  auto value = platform::environmentPath(name.c_str());
+  if (!value) return std::nullopt;
+  return platform::utf8FromPath(*value);
+}
+
+void setEnvironmentValue(const std::string& name, const std::optional<std::string>& value) {
+#ifdef _WIN32
+  // Wide values keep letters outside the ANSI code page; an empty value unsets.
+  const std::wstring wideName(name.begin(), name.end());
+  const std::wstring wideValue = value ? platform::pathFromUtf8(*value).native() : std::wstring();
+  ::_wputenv_s(wideName.c_str(), wideValue.c_str());
+#else
+  if (value) {
+    ::setenv(name.c_str(), value->c_str(), 1);
+  } else {
+    ::unsetenv(name.c_str());
+  }
+#endif
+}
+
+}  // namespace
+
+ScopedEnvironment::~ScopedEnvironment() {
+  for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) setEnvironmentValue(it->first, it->second);
+}
+
+void ScopedEnvironment::set(const std::string& name, const std::optional<std::string>& value) {
+  saved_.emplace_back(name, environmentValue(name));
+  setEnvironmentValue(name, value);
 }
 
 }  // namespace tavrune::test

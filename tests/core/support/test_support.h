@@ -2,8 +2,10 @@
 
 #include <boost/json.hpp>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tavrune::test {
@@ -37,5 +39,22 @@ boost::json::object parseObject(std::string_view text);
 
 // Folder of the fixtures under tests/data.
 std::filesystem::path dataDir();
+
+// A path as the program writes it into its documents: UTF-8, "/" separators.
+std::string pathText(const std::filesystem::path& path);
+
+// Sets (or unsets) environment variables for one test and restores them
+// after. Values are UTF-8.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment() = default;
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+  ~ScopedEnvironment();
+  void set(const std::string& name, const std::optional<std::string>& value);
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
 
 }  // namespace tavrune::test

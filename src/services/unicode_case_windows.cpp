@@ -1,0 +1,79 @@
+// Unicode case mapping on Windows, where ICU is not at hand: the system's
+// invariant-locale mapping (LCMapStringEx with LOCALE_NAME_INVARIANT), which
+// depends on no user setting either. Text goes through UTF-16 and back.
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <algorithm>
+#include <climits>
+
+#include "services/unicode_case.h"
+
+namespace tavrune {
+namespace {
+
+bool isAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+std::string mapAscii(std::string_view text, bool upper) {
+  std::string out(text);
+  for (char& c : out) {
+    if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (!upper && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+// The UTF-16 form of well-formed UTF-8; none for anything else, which then
+// passes through unchanged.
+bool toWide(std::string_view text, std::wstring& wide) {
+  const int size = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(),
+                                         static_cast<int>(text.size()), nullptr, 0);
+  if (size <= 0) return false;
+  wide.assign(static_cast<std::size_t>(size), L'\0');
+  return ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(),
+                               static_cast<int>(text.size()), wide.data(), size) == size;
+}
+
+std::string mapUnicode(std::string_view text, bool upper) {
+  if (isAscii(text)) return mapAscii(text, upper);
+  std::wstring wide;
+  if (text.size() > INT_MAX / 4 || !toWide(text, wide)) return mapAscii(text, upper);
+  const DWORD flags = upper ? LCMAP_UPPERCASE : LCMAP_LOWERCASE;
+  const int length = static_cast<int>(wide.size());
+  const int mappedSize =
+      ::LCMapStringEx(LOCALE_NAME_INVARIANT, flags, wide.data(), length, nullptr, 0, nullptr,
+                      nullptr, 0);
+  if (mappedSize <= 0) return mapAscii(text, upper);
+  std::wstring mapped(static_cast<std::size_t>(mappedSize), L'\0');
+  if (::LCMapStringEx(LOCALE_NAME_INVARIANT, flags, wide.data(), length, mapped.data(),
+                      mappedSize, nullptr, nullptr, 0) != mappedSize) {
+    return mapAscii(text, upper);
+  }
+  const int outSize = ::WideCharToMultiByte(CP_UTF8, 0, mapped.data(), mappedSize, nullptr, 0,
+                                            nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(outSize), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, mapped.data(), mappedSize, out.data(), outSize, nullptr,
+                        nullptr);
+  return out;
+}
+
+}  // namespace
+
+std::string toLowerUnicode(std::string_view text) {
+  return mapUnicode(text, false);
+}
+
+std::string toUpperUnicode(std::string_view text) {
+  return mapUnicode(text, true);
+}
+
+}  // namespace tavrune
