@@ -27,6 +27,14 @@ std::filesystem::path pathFromUtf8(std::string_view text);
 // "C:/Users/Émile/Documents"), the form the program stores and compares.
 std::string utf8FromPath(const std::filesystem::path& path);
 
+// A name the system accepts as one file or folder name. Linux: the name
+// itself. Windows: every character that Windows refuses in a file name
+// (< > : " | ? * and control characters) becomes "_", and a name whose part
+// before the first dot is a device name (CON, PRN, AUX, NUL, COM1-COM9,
+// LPT1-LPT9, in any letter case) gets "_" after that part ("con.json" gives
+// "con_.json").
+std::string fileNameForSystem(std::string name);
+
 // The value of an environment variable read as a path; none when the
 // variable is unset or empty.
 std::optional<std::filesystem::path> environmentPath(const char* name);

@@ -85,6 +85,10 @@ std::string utf8FromPath(const std::filesystem::path& path) {
   return path.generic_string();
 }
 
+std::string fileNameForSystem(std::string name) {
+  return name;
+}
+
 std::optional<std::filesystem::path> environmentPath(const char* name) {
   const char* value = std::getenv(name);
   if (value == nullptr || *value == '\0') return std::nullopt;

@@ -104,6 +104,24 @@ std::string utf8FromPath(const std::filesystem::path& path) {
   return utf8FromWide(path.generic_wstring());
 }
 
+std::string fileNameForSystem(std::string name) {
+  for (char& c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || std::string_view("<>:\"|?*").find(c) != std::string_view::npos) c = '_';
+  }
+  const std::size_t dot = std::min(name.find('.'), name.size());
+  std::string base = name.substr(0, dot);
+  for (char& c : base) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  const bool numbered = base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) &&
+                        base[3] >= '1' && base[3] <= '9';
+  if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL" || numbered) {
+    name.insert(dot, "_");
+  }
+  return name;
+}
+
 std::optional<std::filesystem::path> environmentPath(const char* name) {
   // Variable names are ASCII; their values are read as wide text, so that a
   // folder with letters outside the ANSI code page survives.

@@ -1,6 +1,9 @@
 #include "services/name_keys.h"
 
+#include <utility>
+
 #include "models/json_helpers.h"
+#include "platform/platform.h"
 #include "services/unicode_case.h"
 
 namespace tavrune {
@@ -39,7 +42,8 @@ std::string itemSlug(std::string_view name) {
     const bool kept = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
     slug.push_back(kept ? c : '_');
   }
-  return slug;
+  // The slug names a folder: on Windows a device name such as "con" cannot.
+  return platform::fileNameForSystem(std::move(slug));
 }
 
 std::string rosterKey(std::string_view name) {
@@ -51,7 +55,9 @@ std::string safeFileNamePart(std::string_view text) {
   for (char& c : safe) {
     if (c == '/' || c == '\\') c = '_';
   }
-  return safe;
+  // Windows refuses more in a file name (":" would even name a hidden stream
+  // of another file); such a name could never be saved there.
+  return platform::fileNameForSystem(std::move(safe));
 }
 
 }  // namespace tavrune

@@ -30,7 +30,9 @@ std::string itemSlug(std::string_view name);
 // with surrounding blanks removed.
 std::string rosterKey(std::string_view name);
 
-// A text used as one file name: every "/" and "\" turned into "_".
+// A text used as one file name: every "/" and "\" turned into "_", and made
+// acceptable to the system (platform::fileNameForSystem: on Windows the
+// characters it refuses become "_" and device names such as "con" get a "_").
 std::string safeFileNamePart(std::string_view text);
 
 }  // namespace tavrune

@@ -58,11 +58,21 @@ std::string mapUnicode(std::string_view text, bool upper) {
                       mappedSize, nullptr, nullptr, 0) != mappedSize) {
     return mapAscii(text, upper);
   }
-  const int outSize = ::WideCharToMultiByte(CP_UTF8, 0, mapped.data(), mappedSize, nullptr, 0,
-                                            nullptr, nullptr);
+  mapped.resize(static_cast<std::size_t>(mappedSize));
+  if (upper) {
+    // The system maps one character to one; Unicode's full mapping of the
+    // sharp s, the one such expansion that occurs in names, is "SS".
+    for (std::size_t at = mapped.find(L'\u00DF'); at != std::wstring::npos;
+         at = mapped.find(L'\u00DF', at + 2)) {
+      mapped.replace(at, 1, L"SS");
+    }
+  }
+  const int outSize = ::WideCharToMultiByte(CP_UTF8, 0, mapped.data(),
+                                            static_cast<int>(mapped.size()), nullptr, 0, nullptr,
+                                            nullptr);
   std::string out(static_cast<std::size_t>(outSize), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, mapped.data(), mappedSize, out.data(), outSize, nullptr,
-                        nullptr);
+  ::WideCharToMultiByte(CP_UTF8, 0, mapped.data(), static_cast<int>(mapped.size()), out.data(),
+                        outSize, nullptr, nullptr);
   return out;
 }
 

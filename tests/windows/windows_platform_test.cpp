@@ -169,6 +169,29 @@ TEST(WindowsPlatformTest, CharacterWithLettersOutsideAsciiRoundTripsThroughItsFi
   EXPECT_EQ(readFile(platform::pathFromUtf8(loaded[0].portraitAsset)), "portrait bytes");
 }
 
+TEST(WindowsPlatformTest, NamesThatWindowsRefusesAsFileNamesStillSaveAndLoad) {
+  StorageFixture fixture;
+  const CharacterStorageService service(fixture.environment);
+  // ":" would write into a hidden stream of "ser", "con" names the console.
+  const std::vector<std::string> names = {"Who?", "Ser: Aldric", "Con", "nul", "A<b>|c*\"d"};
+  for (const auto& name : names) {
+    Protagonist hero;
+    hero.name = name;
+    service.saveCharacter(hero);
+  }
+  auto files = wideNames(fixture.charactersDir());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::wstring>{L"a_b__c__d.json", L"con_.json", L"nul_.json",
+                                              L"ser__aldric.json", L"who_.json"}));
+  std::vector<std::string> loaded;
+  for (const auto& character : service.loadSavedUserCharacters()) loaded.push_back(character.name);
+  std::sort(loaded.begin(), loaded.end());
+  auto expected = names;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(loaded, expected);
+  EXPECT_EQ(itemSlug("Con"), "con_");
+}
+
 TEST(WindowsPlatformTest, PathsAreWrittenWithForwardSlashes) {
   EXPECT_EQ(platform::utf8FromPath(std::filesystem::path(L"C:\\Users\\\u00C9mile\\Documents")),
             "C:/Users/\xC3\x89mile/Documents");
