@@ -569,19 +569,13 @@ TEST(CharacterStorageTest, LastSessionIsRewrittenOnlyWhenItChangesOrIsMissing) {
   std::filesystem::create_directories(fixture.documents());
   const CharacterStorageService service(fixture.environment);
   const auto file = fixture.documents() / "last_session.json";
-  // Every durable replacement gives the file a new inode.
-  auto inode = [&file] {
-    struct stat status {};
-    EXPECT_EQ(::stat(file.c_str(), &status), 0);
-    return status.st_ino;
-  };
   service.saveLastSession("Ann", "crypt");
-  const auto first = inode();
+  markUntouched(file);
   service.saveLastSession("Ann", "crypt");
-  EXPECT_EQ(inode(), first);  // the same bytes: not written again
+  EXPECT_TRUE(isUntouched(file));  // the same bytes: not written again
 
   service.saveLastSession("Ann", "vault");
-  EXPECT_NE(inode(), first);
+  EXPECT_FALSE(isUntouched(file));
   EXPECT_EQ(service.getLastSession(), (LastSession{"Ann", "vault"}));
 
   // A file changed or removed behind the program's back is written again.
