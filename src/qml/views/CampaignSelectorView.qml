@@ -519,6 +519,7 @@ Page {
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         title: "Uninstall Campaign"
         Material.background: Theme.topBar
+        Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.54) }
 
         onAboutToShow: answer = undefined
         onClosed: {

@@ -1,0 +1,121 @@
+#!/usr/bin/python3
+"""The campaign library and store of the real window against a local
+development campaign server (tavrune-cli serve), driven through the
+accessibility bus under Xvfb: open the store, install a sample campaign, find
+it in the library, uninstall it.
+
+Usage: campaign_screens_e2e_test.py PATH/TO/tavrune PATH/TO/tavrune-cli CONTENT_DIR [unittest arguments]
+"""
+
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from tavrune_atspi import Session  # noqa: E402
+
+TAVRUNE = None
+CLI = None
+CONTENT = None
+WAGER = "The Lamplighter's Wager"
+
+
+class CampaignServer:
+    """tavrune-cli serve on 127.0.0.1 on a free port; stopped by its pid."""
+
+    def __init__(self, folder, rate=0):
+        self.process = subprocess.Popen(
+            [CLI, "serve", folder, "--port", "0", "--rate", str(rate)],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        line = self.process.stdout.readline().split()
+        if len(line) != 2 or line[0] != "port":
+            self.stop()
+            raise AssertionError("the campaign server did not start")
+        self.url = "http://127.0.0.1:" + line[1]
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            self.process.wait(5)
+        self.process.stdout.close()
+
+
+class CampaignScreensTest(unittest.TestCase):
+    session = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.session = Session(width=1280, height=800).__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.close()
+
+    def launch(self, documents, server):
+        # The server chip's production address is the local server.
+        app = self.session.launch(TAVRUNE, documents,
+                                  extra_env={"TAVRUNE_CAMPAIGN_SERVER": server.url})
+        self.addCleanup(app.quit)
+        return app
+
+    def find_described(self, app, role, name, description):
+        return app.wait_for(
+            lambda: next((node for node in app.find_all(role, name)
+                          if node.description == description), None),
+            describe=f'{role} "{name}" for {description}')
+
+    def tap_beside_the_sheet(self, app):
+        """A real click on the dimmed barrier left of the sheet (720 wide, centred)."""
+        import pyatspi
+        frame = app.find("frame", "Tavrune: Interactive Non-Fiction")
+        extents = frame.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        app.xdotool("mousemove", "--sync", str(extents.x + 40), str(extents.y + extents.height // 2),
+                    "click", "1")
+
+    def test_install_see_in_library_and_uninstall(self):
+        server = CampaignServer(os.path.join(CONTENT, "server"))
+        self.addCleanup(server.stop)
+        with tempfile.TemporaryDirectory() as documents:
+            app = self.launch(documents, server)
+            installed = os.path.join(documents, "Tavrune", "campaigns", "lamplighters_wager")
+
+            # The library lists the shipped campaign; the store lists the server's two.
+            app.wait_for_node("push button", "The Sunken Vault")
+            app.press(app.wait_for_node("push button", "Campaign Store"))
+            chip = app.wait_for_node("push button", server.url.replace("http://", ""))
+            self.assertEqual(chip.description, "Production campaign server")
+            install = self.find_described(app, "push button", "Install", WAGER)
+            self.find_described(app, "push button", "Install", "The Fogbound Ferry")
+
+            # Installing closes the store; the library shows the campaign.
+            app.press(install)
+            app.wait_gone("push button", server.url.replace("http://", ""))
+            app.wait_for_node("push button", WAGER)
+            self.assertTrue(os.path.isfile(os.path.join(installed, "campaign.json")))
+            self.assertTrue(os.path.isfile(os.path.join(installed, "chapter_01", "story.json")))
+
+            # The store now knows it is installed.
+            app.press(app.find("push button", "Campaign Store"))
+            self.find_described(app, "push button", "Installed", WAGER)
+            self.tap_beside_the_sheet(app)
+            app.wait_gone("push button", server.url.replace("http://", ""))
+
+            # Uninstall asks first; the campaign goes from disk and library.
+            app.press(self.find_described(app, "push button", "Uninstall", WAGER))
+            dialog = app.wait_for(lambda: app.find("dialog"), describe="the uninstall dialog")
+            self.assertIn(f'uninstall "{WAGER}"?', " ".join(app.texts(within=dialog)))
+            app.press(app.find("push button", "Uninstall", within=dialog))
+            app.wait_gone("push button", WAGER)
+            self.assertFalse(os.path.exists(installed))
+            app.wait_for_node("push button", "The Sunken Vault")
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 4:
+        sys.exit(__doc__)
+    TAVRUNE = os.path.abspath(sys.argv.pop(1))
+    CLI = os.path.abspath(sys.argv.pop(1))
+    CONTENT = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=2)
