@@ -77,21 +77,22 @@ TestCase {
         dialog.close()  // what "Continue Story" does, checked below
     }
 
-    function test_spinsWhileRolling() {
-        const dialog = openDialog(stealthCheck, () => ({ naturalRoll: 5, modifier: 0, skillBonus: 0, total: 5, success: false }))
+    function test_spinsWhileRollingAndStopsAtItsStartingAngle() {
+        const dialog = openDialog(stealthCheck, () => ({ naturalRoll: 5, modifier: 0, skillBonus: 0, total: 5, success: false }), 60000)
         const die = findChild(dialog.contentItem, "die")
-        wait(200)
+        tryVerify(() => die.rotation > 0, 2000)
         const first = die.rotation
-        wait(200)
-        verify(die.rotation !== first && die.rotation > 0, "turning: " + first + " then " + die.rotation)
-        tryCompare(dialog, "rolling", false, 3000)
+        tryVerify(() => die.rotation !== first, 2000, "keeps turning")
+        dialog.completeRoll()
+        compare(die.rotation, 0)
+        wait(50)
+        compare(die.rotation, 0, "stays still")
     }
 
     function test_onlyContinueStoryCloses() {
         // A long spin, so that the rolling state lasts while the test acts.
         const dialog = openDialog(stealthCheck, () => ({ naturalRoll: 5, modifier: 0, skillBonus: 0, total: 5, success: false }), 60000)
         tryCompare(dialog, "opened", true)
-        waitForRendering(testCase)
         mouseClick(testCase, 10, 10)  // outside
         keyClick(Qt.Key_Escape)       // still rolling: nothing
         compare(dialog.rolling, true)
@@ -101,7 +102,7 @@ TestCase {
         mouseClick(testCase, 10, 10)
         compare(dialog.opened, true, "a tap outside does nothing")
         const button = findChild(dialog.contentItem, "continueStoryButton")
-        waitForRendering(button)
+
         mouseClick(button)
         tryCompare(finishedSpy, "count", 1, 2000)
         compare(finishedSpy.signalArguments[0][0].naturalRoll, 5, "the outcome goes back to the opener")

@@ -36,7 +36,6 @@ TestCase {
         finishedSpy.target = sheet
         finishedSpy.clear()
         tryCompare(sheet, "reveal", 1, 2000)
-        waitForRendering(testCase)
         return sheet
     }
 
@@ -97,7 +96,6 @@ TestCase {
             .then(result => { value = result; settled = true })
         let yes = null
         tryVerify(() => (yes = findChild(testCase.Overlay.overlay, "yesButton")) !== null, 2000)
-        waitForRendering(testCase)
         mouseClick(yes)
         tryVerify(() => settled, 2000)
         compare(value, true)
