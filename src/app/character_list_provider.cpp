@@ -102,7 +102,10 @@ CharacterList* CharacterListProvider::forCampaign(const QVariant& campaign) {
   const QString key = manifest
                           ? toQString((*manifest)->id) + QChar(u'\n') + toQString((*manifest)->path)
                           : QString();
-  if (auto* member = members_.value(key)) return member;
+  if (auto* member = members_.value(key)) {
+    if (manifest) member->setCampaignRecord(*manifest);
+    return member;
+  }
   auto* member = new CharacterList(environment_, manifest.value_or(nullptr), this);
   members_.insert(key, member);
   member->load();

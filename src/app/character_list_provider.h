@@ -55,6 +55,8 @@ class CharacterList : public QAbstractListModel {
 
   // Starts a load; a load still running is superseded.
   void load();
+  // The manifest the next load reads (the freshest one seen for this campaign).
+  void setCampaignRecord(CampaignRecord campaign) { campaign_ = std::move(campaign); }
   // The first character whose roster key equals that of name, or null.
   Q_INVOKABLE QVariant findByName(const QString& name) const;
 

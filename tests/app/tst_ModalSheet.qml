@@ -35,7 +35,8 @@ TestCase {
         verify(sheet)
         finishedSpy.target = sheet
         finishedSpy.clear()
-        tryCompare(sheet, "reveal", 1, 2000)
+        tryCompare(sheet, "opened", true, 2000)
+        compare(sheet.reveal, 1)
         return sheet
     }
 
