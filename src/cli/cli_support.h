@@ -22,6 +22,13 @@ enum ExitCode : int {
   kTurnFailed = 4,
 };
 
+// Exit codes of the author tools (check, walk).
+enum AuthorExitCode : int {
+  kClean = 0,
+  kProblemsFound = 1,  // check: errors found; walk: unreached nodes, stuck games or failed turns
+  kCannotRead = 2,     // the campaign (or the character) cannot be found or read
+};
+
 // A mistake in the command line; main prints it with the usage.
 class UsageError : public std::runtime_error {
  public:
@@ -69,5 +76,7 @@ int runCatalog(const Arguments& arguments);
 int runInstall(const Arguments& arguments);
 int runSync(const Arguments& arguments);
 int runPack(const Arguments& arguments);
+int runCheck(const Arguments& arguments);
+int runWalk(const Arguments& arguments);
 
 }  // namespace tavrune::cli

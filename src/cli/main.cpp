@@ -35,6 +35,17 @@ default TAVRUNE_CAMPAIGN_SERVER or the production address):
   install ID [SERVER]           download and install a campaign as the store's "Install" does
   sync [SERVER]                 re-install every installed campaign whose version differs
   pack CAMPAIGN_DIR -o FILE.zip write the package the server would send
+
+Writing campaigns (PATH_OR_ID is a campaign folder or an installed campaign's id):
+  check PATH_OR_ID [--character NAME] [--json]
+                                report errors, warnings and the odds of every dice check;
+                                exit 0 clean, 1 errors found, 2 cannot read the campaign
+  walk PATH_OR_ID [--runs N] [--seed S] [--dice random|succeed|fail] [--max-turns T]
+       [--character NAME] [--json]
+                                play N random games (default 100, at most 1000 turns each) on a
+                                temporary documents folder and report coverage; exit 0 when
+                                every node was reached and no game got stuck, 1 otherwise,
+                                2 when the campaign cannot be read or started
 )";
 
 }  // namespace
@@ -48,7 +59,8 @@ int main(int argc, char** argv) {
         {"play", runPlay},           {"resume", runResume},
         {"serve", runServe},         {"catalog", runCatalog},
         {"install", runInstall},     {"sync", runSync},
-        {"pack", runPack},
+        {"pack", runPack},           {"check", runCheck},
+        {"walk", runWalk},
     };
     if (arguments.command.empty() || arguments.command == "help" ||
         (arguments.rest.size() == 1 &&

@@ -12,8 +12,8 @@
 #include "services/api_config.h"
 #include "services/campaign_catalog.h"
 #include "services/campaign_storage_service.h"
-#include "services/dev_campaign_server.h"
-#include "services/package_builder.h"
+#include "authoring/dev_campaign_server.h"
+#include "authoring/package_builder.h"
 
 namespace tavrune::cli {
 

@@ -30,4 +30,13 @@ inline constexpr std::uint64_t kMaxDiceCount = 1000;
 // addition of the adjustment saturates at the ends of the 64-bit range.
 std::int64_t parseFormula(std::string_view text, RandomSource& random);
 
+// The lowest and the highest value parseFormula can give for a text, read by
+// the same rules (a constant gives itself twice).
+struct FormulaRange {
+  std::int64_t lowest = 0;
+  std::int64_t highest = 0;
+  friend bool operator==(const FormulaRange&, const FormulaRange&) = default;
+};
+FormulaRange formulaRange(std::string_view text);
+
 }  // namespace tavrune

@@ -270,14 +270,18 @@ void UltimateGameEngine::processAction(const GameAction& action) {
   // LOG_EVENT and types not known here leave the player state as it is.
 }
 
+std::optional<std::string_view> UltimateGameEngine::damageFormula(const GameAction& action) {
+  if (action.formula && !action.formula->empty()) return std::string_view(*action.formula);
+  if (integerPart(action.value) || !action.value.is_string()) return std::nullopt;
+  const std::string_view text = trimBlanks(action.value.get_string());
+  if (text.find_first_of("dD") == std::string_view::npos) return std::nullopt;
+  return text;
+}
+
 std::int64_t UltimateGameEngine::damageAmount(const GameAction& action) {
-  if (action.formula && !action.formula->empty()) return parseFormula(*action.formula);
+  if (const auto formula = damageFormula(action)) return parseFormula(*formula);
   if (auto number = integerPart(action.value)) return *number;
-  if (action.value.is_string()) {
-    const std::string_view text = trimBlanks(action.value.get_string());
-    const bool isFormula = text.find_first_of("dD") != std::string_view::npos;
-    return isFormula ? parseFormula(text) : parseIntegerText(text).value_or(0);
-  }
+  if (action.value.is_string()) return parseIntegerText(trimBlanks(action.value.get_string())).value_or(0);
   return 0;
 }
 

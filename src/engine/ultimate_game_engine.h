@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -70,6 +71,10 @@ class UltimateGameEngine {
   void processAction(const GameAction& action);
   // The value of a dice formula or a plain number (see engine/dice.h).
   std::int64_t parseFormula(std::string_view text);
+  // The text that the amount of a DEAL_DAMAGE or HEAL action is rolled from:
+  // its formula when set and not empty, else a text value holding a "d";
+  // none when the amount is a plain number.
+  static std::optional<std::string_view> damageFormula(const GameAction& action);
 
  private:
   // The amount of DEAL_DAMAGE and HEAL: the formula, else the value as a

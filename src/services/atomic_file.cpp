@@ -1,5 +1,6 @@
 #include "services/atomic_file.h"
 
+#include <fstream>
 #include <random>
 #include <system_error>
 
@@ -10,10 +11,13 @@ namespace {
 
 std::string randomSuffix() {
   static constexpr char kDigits[] = "0123456789abcdef";
-  std::random_device device;
+  // Seeded once per thread: setting up a std::random_device costs far more
+  // than a write, and the temporary file's exclusive creation settles any
+  // collision anyway.
+  thread_local std::mt19937_64 generator{std::random_device{}()};
   std::uniform_int_distribution<int> digit(0, 15);
   std::string suffix;
-  for (int i = 0; i < 12; ++i) suffix.push_back(kDigits[digit(device)]);
+  for (int i = 0; i < 12; ++i) suffix.push_back(kDigits[digit(generator)]);
   return suffix;
 }
 
@@ -58,8 +62,46 @@ class TemporaryFile {
   bool replaced_ = false;
 };
 
+// The same replacement without any flush to disk, for throwaway folders: the
+// bytes go to a temporary file beside the target, which is renamed over it.
+void writeWithoutFlushing(const std::filesystem::path& path, std::string_view bytes,
+                          const AtomicWriteHooks& hooks) {
+  const auto folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+  std::filesystem::path temporary;
+  for (int attempt = 0; attempt < 100 && temporary.empty(); ++attempt) {
+    std::filesystem::path name(".");
+    name += path.filename();
+    name += ".tmp-" + randomSuffix();
+    std::error_code error;
+    if (!std::filesystem::exists(folder / name, error)) temporary = folder / name;
+  }
+  if (temporary.empty()) {
+    throw std::filesystem::filesystem_error("cannot create a temporary file", path,
+                                            std::make_error_code(std::errc::file_exists));
+  }
+  try {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+      throw std::filesystem::filesystem_error("cannot write", path,
+                                              std::make_error_code(std::errc::io_error));
+    }
+    if (hooks.beforeRename) hooks.beforeRename(temporary);
+    std::filesystem::rename(temporary, path);
+  } catch (...) {
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    throw;
+  }
+}
+
 void writeAtomically(const std::filesystem::path& path, std::string_view bytes,
                      const AtomicWriteHooks& hooks) {
+  if (!hooks.durable) {
+    writeWithoutFlushing(path, bytes, hooks);
+    return;
+  }
   TemporaryFile temporary(path, bytes);
   if (hooks.beforeRename) hooks.beforeRename(temporary.path());
   temporary.replace(path);
@@ -83,9 +125,10 @@ std::string readWholeFile(const std::filesystem::path& path) {
   return platform::readWholeFile(path);
 }
 
-void copyFileAtomically(const std::filesystem::path& source, const std::filesystem::path& target) {
+void copyFileAtomically(const std::filesystem::path& source, const std::filesystem::path& target,
+                        const AtomicWriteHooks& hooks) {
   const std::string bytes = readWholeFile(source);
-  writeFileAtomically(target, bytes);
+  writeFileAtomically(target, bytes, hooks);
 }
 
 }  // namespace tavrune

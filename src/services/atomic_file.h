@@ -15,8 +15,12 @@
 
 namespace tavrune {
 
-// Test hooks of writeFileAtomically.
+// Test hooks and options of writeFileAtomically.
 struct AtomicWriteHooks {
+  // False skips the flushes to disk: the file is still replaced whole, but a
+  // crash or power cut may lose the new contents. Only for throwaway folders
+  // (the walker's temporary documents folder), never for the user's files.
+  bool durable = true;
   // Called with the temporary file once it is written and flushed, right
   // before it replaces the target. An exception thrown here aborts the write
   // like any other failure (the temporary is removed, the target untouched).
@@ -37,6 +41,7 @@ std::string readWholeFile(const std::filesystem::path& path);
 // Byte copy of source to target, replacing target atomically. Reading the
 // whole source first makes a copy of a file onto itself harmless. Throws
 // std::filesystem::filesystem_error.
-void copyFileAtomically(const std::filesystem::path& source, const std::filesystem::path& target);
+void copyFileAtomically(const std::filesystem::path& source, const std::filesystem::path& target,
+                        const AtomicWriteHooks& hooks = {});
 
 }  // namespace tavrune

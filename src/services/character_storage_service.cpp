@@ -144,7 +144,8 @@ Protagonist CharacterStorageService::saveCharacter(const Protagonist& protagonis
     std::string portrait = protagonist.portraitAsset;
     if (isPortraitFile(portrait)) {
       if (portrait != targetText && !isSameFile(pathFromUtf8(portrait), target)) {
-        copyFileAtomically(pathFromUtf8(portrait), target);
+        copyFileAtomically(pathFromUtf8(portrait), target,
+                           {.durable = environment_.durableWrites});
       }
       portrait = targetText;
     } else if (isFile(target)) {
@@ -152,7 +153,8 @@ Protagonist CharacterStorageService::saveCharacter(const Protagonist& protagonis
     }
     Protagonist saved = protagonist.copyWith({.portraitAsset = portrait});
     const auto file = *folder / pathFromUtf8(stem + ".json");
-    writeFileAtomically(file, json::serialize(saved.toJson()));
+    writeFileAtomically(file, json::serialize(saved.toJson()),
+                        {.durable = environment_.durableWrites});
     if (moving) {
       const auto oldFile = *folder / pathFromUtf8(oldStem + ".json");
       std::error_code ignored;
@@ -226,11 +228,12 @@ InventoryItem CharacterStorageService::decoupleItemAsset(const CampaignManifest&
   if (source.starts_with("assets/")) {
     // A picture the bundle cannot give is left as a reference to the bundle.
     try {
-      if (environment_.assets) writeFileAtomically(target, environment_.assets->loadBytes(source));
+      if (environment_.assets) writeFileAtomically(target, environment_.assets->loadBytes(source),
+                                              {.durable = environment_.durableWrites});
     } catch (const std::exception&) {
     }
   } else if (!isNetworkAddress(source) && isFileNamed(source)) {
-    copyFileAtomically(pathFromUtf8(source), target);
+    copyFileAtomically(pathFromUtf8(source), target, {.durable = environment_.durableWrites});
   }
   result.asset = isFile(target) ? utf8FromPath(target) : source;
   return result;
@@ -388,7 +391,7 @@ void CharacterStorageService::saveLastSession(std::string_view characterName,
         readWholeFile(*file) == text) {
       return;
     }
-    writeFileAtomically(*file, text);
+    writeFileAtomically(*file, text, {.durable = environment_.durableWrites});
   } catch (const std::exception&) {
     // The session is only a convenience for the next start.
   }

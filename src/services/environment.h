@@ -25,6 +25,9 @@ struct Environment {
     return std::chrono::system_clock::now();
   };
   std::shared_ptr<RandomSource> random;
+  // Whether saved files are flushed to disk. Only the walker, which plays on a
+  // temporary documents folder of its own, turns this off.
+  bool durableWrites = true;
 
   // The current local time stamp (ISO 8601, no zone).
   std::string timeStamp() const;

@@ -6,6 +6,7 @@
 
 #include "platform/platform.h"
 #include "services/atomic_file.h"
+#include "services/chapter_story.h"
 #include "services/unicode_case.h"
 
 namespace tavrune {
@@ -465,20 +466,8 @@ void GameController::autoSaveProgress() {
 std::string GameController::loadStoryText(const CampaignManifest& manifest,
                                           const ChapterManifest& chapter) {
   try {
-    if (manifest.isBundled) {
-      return environment_.assets->loadText(
-          replaceAll(manifest.path + "/" + chapter.path + "/story.json", "//", "/"));
-    }
-    const std::string base = replaceAll(manifest.path, "\\", "/");
-    const std::string chapterPath = replaceAll(chapter.path, "\\", "/");
-    for (const std::string& candidate :
-         {base + "/" + chapterPath + "/story.json", base + "/story.json",
-          base + "/" + chapterPath + "/chapter.json"}) {
-      const auto file = platform::pathFromUtf8(candidate);
-      std::error_code error;
-      if (std::filesystem::exists(file, error)) return readWholeFile(file);
-    }
-    return "";
+    auto story = readChapterStory(environment_, manifest, chapter);
+    return story ? std::move(story->text) : "";
   } catch (const std::exception& error) {
     environment_.debug(std::string("[GameController] Failed loading story string: ") +
                        error.what());

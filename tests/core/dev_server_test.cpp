@@ -5,10 +5,10 @@
 #include <thread>
 
 #include "services/campaign_network.h"
-#include "services/dev_campaign_server.h"
+#include "authoring/dev_campaign_server.h"
 #include "services/download_progress.h"
 #include "services/http_client.h"
-#include "services/package_builder.h"
+#include "authoring/package_builder.h"
 #include "services/package_installer.h"
 #include "support/network_support.h"
 #include "support/test_support.h"

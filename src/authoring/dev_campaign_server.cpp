@@ -1,4 +1,4 @@
-#include "services/dev_campaign_server.h"
+#include "authoring/dev_campaign_server.h"
 
 #include <httplib.h>
 
@@ -18,8 +18,8 @@
 
 #include "models/campaign.h"
 #include "services/api_config.h"
+#include "authoring/package_builder.h"
 #include "services/download_progress.h"
-#include "services/package_builder.h"
 
 namespace tavrune {
 

@@ -1,4 +1,4 @@
-#include "services/package_builder.h"
+#include "authoring/package_builder.h"
 
 #include <zip.h>
 
