@@ -171,5 +171,55 @@ TEST(ConditionTest, UnrecognisedFormsHold) {
   });
 }
 
+// What the language reads each term as, for the tools that ask it: the same
+// forms the evaluation above honours.
+struct Listed {
+  ConditionTerm::Kind kind;
+  bool negated;
+  std::string name;
+  std::string text;
+  friend bool operator==(const Listed&, const Listed&) = default;
+};
+
+void PrintTo(const Listed& term, std::ostream* out) {
+  *out << "{" << static_cast<int>(term.kind) << ", " << term.negated << ", \"" << term.name
+       << "\", \"" << term.text << "\"}";
+}
+
+TEST(ConditionTest, TermsAreListedAsTheEvaluatorReadsThem) {
+  using Kind = ConditionTerm::Kind;
+  const auto list = [](std::string_view condition) {
+    std::vector<Listed> terms;
+    forEachConditionTerm(condition, [&](const ConditionTerm& term) {
+      terms.push_back({term.kind, term.negated, std::string(term.name), std::string(term.text)});
+    });
+    return terms;
+  };
+  EXPECT_EQ(list("always"), (std::vector<Listed>{{Kind::Always, false, "", "always"}}));
+  EXPECT_EQ(list("!flags.a"), (std::vector<Listed>{{Kind::Flag, true, "a", "!flags.a"}}));
+  EXPECT_EQ(list("flags.x "), (std::vector<Listed>{{Kind::Flag, false, "x ", "flags.x "}}));
+  // Every part of both operators, none skipped as a short-circuit would.
+  EXPECT_EQ(list("flags.a || !inventory.items.includes('lamp') && flags.b &&"),
+            (std::vector<Listed>{{Kind::Flag, false, "a", "flags.a"},
+                                 {Kind::Item, true, "lamp", "!inventory.items.includes('lamp')"},
+                                 {Kind::Flag, false, "b", "flags.b"},
+                                 {Kind::Always, false, "", ""}}));
+  // Forms that hold whatever is set, their "!" ignored.
+  for (std::string_view text : {" flags.x", "!!flags.x", "!always", "Always", "Flags.x",
+                                "!inventory.items.includes(lamp)"}) {
+    EXPECT_EQ(list(text), (std::vector<Listed>{{Kind::Unrecognised, false, "", std::string(text)}}))
+        << text;
+  }
+}
+
+TEST(ConditionTest, EvaluationWithGivenTermValuesAppliesTheNegation) {
+  // Every flag and item test asked reads true before its "!".
+  const auto allTrue = [](const ConditionTerm&) { return true; };
+  EXPECT_TRUE(evaluateConditionWith("flags.a && inventory.items.includes('x')", allTrue));
+  EXPECT_FALSE(evaluateConditionWith("flags.a && !flags.b", allTrue));
+  EXPECT_TRUE(evaluateConditionWith("!flags.b || junk", allTrue));
+  EXPECT_TRUE(evaluateConditionWith("!!flags.b", allTrue));
+}
+
 }  // namespace
 }  // namespace tavrune

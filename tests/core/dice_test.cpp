@@ -154,5 +154,22 @@ TEST(DiceTest, DefaultSourcesRollDifferentSequencesWithinTheirRange) {
   EXPECT_NE(rolls[0], rolls[1]);
 }
 
+TEST(DiceTest, RangeIsWhatTheSameTextCanRoll) {
+  struct RangeCase {
+    std::string_view formula;
+    FormulaRange range;
+  };
+  const RangeCase cases[] = {
+      {"d20", {1, 20}},         {"2 d 6 + 3", {5, 15}},  {"1D4", {1, 4}},
+      {"3d4-2", {1, 10}},       {"0d6+2", {2, 2}},       {"12", {12, 12}},
+      {"-3", {-3, -3}},         {"2d6+1d4", {0, 0}},     {"abc", {0, 0}},
+      {"1d0", {0, 0}},          {"1001d6", {0, 0}},      {"1000d4294967296", {1000, 4294967296000}},
+      {"1d6+9223372036854775807", {kMax, kMax}},
+  };
+  for (const auto& testCase : cases) {
+    EXPECT_EQ(formulaRange(testCase.formula), testCase.range) << testCase.formula;
+  }
+}
+
 }  // namespace
 }  // namespace tavrune

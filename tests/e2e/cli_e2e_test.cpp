@@ -291,5 +291,62 @@ TEST_F(CliTest, InteractivePlayShowsChecksRollsAndSavesOnLeaving) {
   EXPECT_EQ(savedAnn().campaignProgress.find("crypt")->moves, 1);
 }
 
+TEST_F(CliTest, CheckReadsAFolderOrAnInstalledIdAndTellsByItsExitCode) {
+  const auto byId = cli({"check", "crypt", "--json"});
+  const auto byFolder =
+      cli({"check", (documents / "Tavrune/campaigns/crypt").string(), "--json"});
+  ASSERT_EQ(byId.out, byFolder.out);
+  const json::object report = lastJson(byId);
+  EXPECT_EQ(report.at("campaign"), "crypt");
+  EXPECT_EQ(byId.exitCode, report.at("errors").as_array().empty() ? 0 : 1) << byId.out;
+  EXPECT_TRUE(report.at("warnings").is_array());
+  EXPECT_TRUE(report.at("checks").is_array());
+
+  // One broken choice: exit 1, and the error says where.
+  test::TempDir broken;
+  std::filesystem::copy(documents / "Tavrune/campaigns/crypt", broken.path(),
+                        std::filesystem::copy_options::recursive);
+  json::object story = test::parseObject(test::readFile(broken / "chapter_01/story.json"));
+  auto& firstNode = story.at("nodes").as_object().begin()->value().as_object();
+  firstNode.at("choices").as_array().at(0).as_object()["target_node"] = "nowhere";
+  test::writeFile(broken / "chapter_01/story.json", json::serialize(story));
+  const auto failing = cli({"check", broken.path().string(), "--json"});
+  EXPECT_EQ(failing.exitCode, 1) << failing.out << failing.err;
+  bool named = false;
+  const json::object failed = lastJson(failing);
+  for (const auto& error : failed.at("errors").as_array()) {
+    named |= error.at("code") == "missing-node" && error.at("file") == "chapter_01/story.json";
+  }
+  EXPECT_TRUE(named) << failing.out;
+  const auto text = cli({"check", broken.path().string()});
+  EXPECT_NE(text.out.find("[missing-node] target_node \"nowhere\""), std::string::npos) << text.out;
+
+  const auto missing = cli({"check", (broken / "no_such_folder").string()});
+  EXPECT_EQ(missing.exitCode, 2);
+  EXPECT_EQ(cli({"check", "crypt", "--character", "Nobody"}).exitCode, 2);
+}
+
+TEST_F(CliTest, WalkRepeatsWithItsSeedAndLeavesTheDocumentsAlone) {
+  const auto before = test::filesBelow(documents.path());
+  const auto first = cli({"walk", "crypt", "--runs", "20", "--seed", "5", "--json"});
+  ASSERT_TRUE(first.exitCode == 0 || first.exitCode == 1) << first.err;
+  json::object report = lastJson(first);
+  EXPECT_EQ(report.at("runs"), 20);
+  EXPECT_EQ(report.at("seed"), 5);
+  EXPECT_EQ(first.exitCode, report.at("clean").as_bool() ? 0 : 1);
+  const auto again = cli({"walk", "crypt", "--runs", "20", "--seed", "5", "--json"});
+  json::object repeated = lastJson(again);
+  for (auto* timed : {&report, &repeated}) {
+    timed->erase("seconds");
+    timed->erase("turns_per_second");
+  }
+  EXPECT_EQ(json::serialize(repeated), json::serialize(report));
+  EXPECT_EQ(test::filesBelow(documents.path()), before);
+
+  EXPECT_EQ(cli({"walk", "nowhere"}).exitCode, 2);
+  const auto badDice = cli({"walk", "crypt", "--dice", "sometimes"});
+  EXPECT_NE(badDice.err.find("--dice"), std::string::npos) << badDice.err;
+}
+
 }  // namespace
 }  // namespace tavrune
