@@ -20,7 +20,7 @@
 #include "app/character_list_provider.h"
 #include "app/game_controller_provider.h"
 #include "services/debug_log.h"
-#include "services/dev_campaign_server.h"
+#include "authoring/dev_campaign_server.h"
 #include "services/environment.h"
 #include "state/game_controller.h"
 
