@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Qt5Compat.GraphicalEffects
 import Tavrune
 
 // One character: portrait with name, level, class, hit points, money,
@@ -172,27 +173,31 @@ Item {
                             font.letterSpacing: 1.5
                             Layout.fillWidth: true
                         }
-                        Label {
-                            objectName: "hpText"
-                            text: sheet.hpText
-                            color: sheet.lowHealth ? Theme.hpLow : Theme.hpGood
-                            font.pixelSize: 14
-                            font.bold: true
-                        }
-                        Rectangle {
-                            objectName: "wealthBadge"
-                            implicitWidth: wealthLabel.implicitWidth + 16
-                            implicitHeight: wealthLabel.implicitHeight + 6
-                            radius: height / 2
-                            color: Theme.gold
+                        Row {
+                            spacing: 10
                             Label {
-                                id: wealthLabel
-                                objectName: "wealthText"
-                                anchors.centerIn: parent
-                                text: sheet.wealthText
-                                color: Theme.textOnGold
-                                font.pixelSize: 13
+                                objectName: "hpText"
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: sheet.hpText
+                                color: sheet.lowHealth ? Theme.hpLow : Theme.hpGood
+                                font.pixelSize: 14
                                 font.bold: true
+                            }
+                            Rectangle {
+                                objectName: "wealthBadge"
+                                width: wealthLabel.implicitWidth + 18
+                                height: wealthLabel.implicitHeight + 6
+                                radius: height / 2
+                                color: Theme.gold
+                                Label {
+                                    id: wealthLabel
+                                    objectName: "wealthText"
+                                    anchors.centerIn: parent
+                                    text: sheet.wealthText
+                                    color: Theme.textOnGold
+                                    font.pixelSize: 13
+                                    font.bold: true
+                                }
                             }
                         }
                     }
@@ -235,6 +240,7 @@ Item {
                                     anchors.centerIn: parent
                                     spacing: 1
                                     Label {
+                                        Accessible.ignored: true
                                         anchors.horizontalCenter: parent.horizontalCenter
                                         text: tile.modelData.label
                                         color: Theme.white(0.6)
@@ -242,6 +248,7 @@ Item {
                                         font.letterSpacing: 1
                                     }
                                     Label {
+                                        Accessible.ignored: true
                                         anchors.horizontalCenter: parent.horizontalCenter
                                         text: tile.modelData.score
                                         color: Theme.text
@@ -249,6 +256,7 @@ Item {
                                         font.bold: true
                                     }
                                     Label {
+                                        Accessible.ignored: true
                                         objectName: "modifier"
                                         anchors.horizontalCenter: parent.horizontalCenter
                                         text: tile.modelData.modifier
@@ -273,6 +281,8 @@ Item {
                                 readonly property string text: modelData.label + " " + modelData.bonus
                                 implicitWidth: skillLabel.implicitWidth + 16
                                 implicitHeight: skillLabel.implicitHeight + 8
+                                Layout.preferredWidth: implicitWidth
+                                Layout.preferredHeight: implicitHeight
                                 radius: height / 2
                                 color: Qt.rgba(0.83, 0.69, 0.22, 0.15)
                                 border.color: Qt.rgba(0.83, 0.69, 0.22, 0.5)
@@ -470,6 +480,8 @@ Item {
                 visible: row.modelData.qtyText !== ""
                 implicitWidth: qtyLabel.implicitWidth + 14
                 implicitHeight: qtyLabel.implicitHeight + 6
+                Layout.preferredWidth: implicitWidth
+                Layout.preferredHeight: implicitHeight
                 radius: height / 2
                 color: Qt.rgba(0.83, 0.69, 0.22, 0.2)
                 Label {
@@ -527,21 +539,41 @@ Item {
             color: Qt.rgba(0, 0, 0, 0.45)
         }
 
-        DynamicAssetImage {
-            id: cardPicture
-            objectName: "cardPicture"
+        // The picture and its shade, cut to the card's rounded corners.
+        Item {
             anchors.fill: parent
-            path: card.modelData.picture
-            fit: Image.PreserveAspectCrop
-            fallback: Component { Item {} }
+            layer.enabled: !cardPicture.showingFallback
+            layer.effect: OpacityMask {
+                maskSource: Rectangle {
+                    width: card.width
+                    height: card.height
+                    radius: card.radius
+                }
+            }
+            DynamicAssetImage {
+                id: cardPicture
+                objectName: "cardPicture"
+                anchors.fill: parent
+                path: card.modelData.picture
+                fit: Image.PreserveAspectCrop
+                fallback: Component { Item {} }
+            }
+            Rectangle {
+                visible: !cardPicture.showingFallback
+                anchors.fill: parent
+                gradient: Gradient {
+                    GradientStop { position: 0.0; color: Qt.rgba(0, 0, 0, 0.45) }
+                    GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, 0.88) }
+                }
+            }
         }
         Rectangle {
-            visible: !cardPicture.showingFallback
             anchors.fill: parent
-            gradient: Gradient {
-                GradientStop { position: 0.0; color: Qt.rgba(0, 0, 0, 0.45) }
-                GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, 0.88) }
-            }
+            z: 1
+            radius: card.radius
+            color: "transparent"
+            border.width: card.border.width
+            border.color: card.border.color
         }
 
         MouseArea {
@@ -590,6 +622,8 @@ Item {
                     Layout.alignment: Qt.AlignTop
                     implicitWidth: badgeLabel.implicitWidth + 14
                     implicitHeight: badgeLabel.implicitHeight + 6
+                    Layout.preferredWidth: implicitWidth
+                    Layout.preferredHeight: implicitHeight
                     radius: 6
                     color: card.completed ? Qt.rgba(0.6, 0.76, 0.47, 0.2)
                                           : (card.installed ? Qt.rgba(0.83, 0.69, 0.22, 0.2)
