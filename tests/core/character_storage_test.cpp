@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "services/atomic_file.h"
 #include "services/campaign_storage_service.h"
 #include "services/character_storage_service.h"
@@ -71,7 +72,7 @@ CampaignManifest shippedCampaign(const StorageFixture& fixture, std::string_view
 
 struct NameKeyCase {
   const char* name;
-  const char* fileStem;
+  std::string fileStem;
   const char* itemSlug;
   const char* rosterKey;
 };
@@ -80,7 +81,8 @@ TEST(NameKeysTest, DerivesFileStemItemSlugAndRosterKey) {
   const NameKeyCase cases[] = {
       {"Ser Aldric", "ser_aldric", "ser_aldric", "ser aldric"},
       {"Kay-Lee O'Brien", "kay-lee_o'brien", "kay_lee_o_brien", "kay-lee o'brien"},
-      {"  Wren \t", "__wren_\t", "__wren__", "wren"},
+      // A tab stays where the system allows it in a file name (not on Windows).
+      {"  Wren \t", platform::fileNameForSystem("__wren_\t"), "__wren__", "wren"},
       // Separators never survive into a file name.
       {"../Evil\\Name", ".._evil_name", "___evil_name", "../evil\\name"},
       // One replacement per character, not per byte of its UTF-8 form.
@@ -401,22 +403,28 @@ TEST(CharacterStorageTest, ACharacterSavedUnderItsOldStemMovesOnItsNextSave) {
   const CharacterStorageService service(fixture.environment);
   // Earlier versions lower-cased only A-Z: "ÉMILE Stone" was saved as Émile_stone.
   const auto folder = fixture.charactersDir();
-  writeFile(folder / "Émile_stone.json",
+  const auto at = [&folder](std::string_view name) { return folder / platform::pathFromUtf8(name); };
+  writeFile(at("Émile_stone.json"),
             R"({"name": "ÉMILE Stone", "class": "Old", "portrait_asset": "Émile_stone.jpg"})");
-  writeFile(folder / "Émile_stone.jpg", "portrait bytes");
-  writeFile(folder / "zed.json", R"({"name": "Zed"})");  // an ASCII name keeps its file
+  writeFile(at("Émile_stone.jpg"), "portrait bytes");
+  writeFile(at("zed.json"), R"({"name": "Zed"})");  // an ASCII name keeps its file
+  // Where the file system ignores case (Windows), both stems name one file,
+  // which keeps the name it was created with.
+  const bool ignoresCase = std::filesystem::exists(at("émile_stone.json"));
+  const std::string kept = ignoresCase ? "Émile_stone" : "émile_stone";
 
   auto roster = service.loadSavedUserCharacters();
   ASSERT_EQ(roster.size(), 2u);
   const Protagonist old = roster[0].name == "Zed" ? roster[1] : roster[0];
   EXPECT_EQ(old.characterClass, "Old");
-  EXPECT_EQ(old.portraitAsset, (folder / "Émile_stone.jpg").string());
+  EXPECT_EQ(old.portraitAsset,
+            test::pathText(at(ignoresCase ? "émile_stone.jpg" : "Émile_stone.jpg")));
 
   const Protagonist saved = service.saveCharacter(old);
-  EXPECT_EQ(saved.portraitAsset, (folder / "émile_stone.jpg").string());
+  EXPECT_EQ(saved.portraitAsset, test::pathText(at("émile_stone.jpg")));
   EXPECT_EQ(test::filesBelow(folder),
-            (std::vector<std::string>{"zed.json", "émile_stone.jpg", "émile_stone.json"}));
-  EXPECT_EQ(readFile(folder / "émile_stone.jpg"), "portrait bytes");
+            (std::vector<std::string>{"zed.json", kept + ".jpg", kept + ".json"}));
+  EXPECT_EQ(readFile(at("émile_stone.jpg")), "portrait bytes");
   roster = service.loadSavedUserCharacters();
   ASSERT_EQ(roster.size(), 2u);
   for (const auto& c : roster) {

@@ -55,7 +55,7 @@ std::vector<std::string> filesBelow(const std::filesystem::path& folder) {
   std::vector<std::string> files;
   if (!std::filesystem::exists(folder)) return files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-    files.push_back(entry.path().lexically_relative(folder).generic_string() + (entry.is_directory() ? "/" : ""));
+    files.push_back(pathText(entry.path().lexically_relative(folder)) + (entry.is_directory() ? "/" : ""));
   }
   std::sort(files.begin(), files.end());
   return files;
