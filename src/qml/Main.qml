@@ -3,8 +3,12 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Tavrune
 
-// The application frame: title, dark theme with the gold accent, locale.
+// The application frame and root view: title, dark theme with the gold
+// accent, locale. Its first page is the campaign library while no game runs
+// and the game shell while one does; the published game state alone decides.
+// Pages pushed over it (the roster) and short messages go through Navigator.
 ApplicationWindow {
     id: window
     objectName: "mainWindow"
@@ -24,4 +28,9 @@ ApplicationWindow {
     Material.foreground: Theme.text
 
     font.family: Theme.uiFont
+
+    GameEngineApp {
+        id: root
+        anchors.fill: parent
+    }
 }

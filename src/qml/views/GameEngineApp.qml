@@ -1,0 +1,97 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import Tavrune
+
+// The one root view of the run. Shows the campaign library while no game
+// runs (handed the last player's protagonist) and the game shell while one
+// does; pages pushed over it sit on its stack. After the first frame it asks
+// the controller, once, to resume the last session, without waiting for it.
+// A failure the controller reports (a chapter that cannot be opened, a save
+// that failed) is shown as a short message at the bottom.
+Item {
+    id: app
+    objectName: "gameEngineApp"
+
+    // False in tests that drive the resume themselves.
+    property bool resumeAfterFirstFrame: true
+    // How many times the resume was asked for (once per run).
+    property int resumeCount: 0
+
+    readonly property bool inGame: GameControllerProvider.isInGame
+    readonly property var lastProtagonist: GameControllerProvider.playerState !== undefined
+                                           ? GameControllerProvider.playerState.protagonist : null
+    readonly property Item homeView: home.item
+    readonly property alias pages: pages
+    readonly property alias messageBar: messageBar
+
+    function resumeLastSession(): void {
+        if (app.resumeCount > 0)
+            return
+        app.resumeCount = 1
+        // Let the frame that triggered us finish; the resume publishes a state
+        // that switches to the game when it succeeds.
+        Qt.callLater(() => GameControllerProvider.autoResumeLastSession())
+    }
+
+    Component {
+        id: libraryComponent
+        CampaignSelectorView { protagonist: app.lastProtagonist }
+    }
+    Component {
+        id: shellComponent
+        GameShell {}
+    }
+
+    StackView {
+        id: pages
+        objectName: "pages"
+        anchors.fill: parent
+        initialItem: Item {
+            objectName: "homePage"
+            ComponentHost {
+                id: home
+                objectName: "home"
+                anchors.fill: parent
+                component: app.inGame ? shellComponent : libraryComponent
+            }
+        }
+        // A change of game ends every page over the first one.
+        Connections {
+            target: GameControllerProvider
+            function onIsInGameChanged() {
+                Navigator.popToFirst()
+            }
+        }
+    }
+
+    MessageBar { id: messageBar }
+
+    Connections {
+        target: GameControllerProvider
+        function onLastErrorChanged() {
+            if (GameControllerProvider.lastError.length > 0)
+                Navigator.showMessage(GameControllerProvider.lastError, 6000)
+        }
+    }
+
+    Connections {
+        target: app.Window.window
+        enabled: app.resumeAfterFirstFrame && app.resumeCount === 0
+        function onFrameSwapped() {
+            app.resumeLastSession()
+        }
+    }
+
+    Component.onCompleted: {
+        Navigator.stack = pages
+        Navigator.messageBar = messageBar
+    }
+    Component.onDestruction: {
+        if (Navigator.stack === pages)
+            Navigator.stack = null
+        if (Navigator.messageBar === messageBar)
+            Navigator.messageBar = null
+    }
+}

@@ -1,0 +1,47 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Tavrune
+
+// A portrait cropped to a circle (the picture fills it), or a gold person icon
+// when the picture cannot be shown.
+Item {
+    id: portrait
+
+    property string path
+    property real fallbackIconSize: 21
+    property color fallbackColor: Theme.gold
+    readonly property bool showingFallback: face.showingFallback
+
+    DynamicAssetImage {
+        id: face
+        objectName: "portraitImage"
+        anchors.fill: parent
+        path: portrait.path
+        fit: Image.PreserveAspectCrop
+        visible: false
+        fallback: Component { Item {} }
+    }
+    Rectangle {
+        id: circle
+        anchors.fill: parent
+        radius: width / 2
+        visible: false
+    }
+    OpacityMask {
+        anchors.fill: parent
+        source: face
+        maskSource: circle
+        visible: !face.showingFallback
+    }
+    Text {
+        objectName: "portraitFallbackIcon"
+        anchors.centerIn: parent
+        visible: face.showingFallback
+        text: "person"
+        font.family: Theme.iconFont
+        font.pixelSize: portrait.fallbackIconSize
+        color: portrait.fallbackColor
+    }
+}
