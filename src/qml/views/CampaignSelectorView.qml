@@ -513,7 +513,9 @@ Page {
 
         parent: Overlay.overlay
         anchors.centerIn: parent
-        width: Math.min(440, (parent ? parent.width : 440) - 48)
+        // Sized when it opens: a width bound to the overlay's loops while the
+        // window is first laid out.
+        width: 440
         modal: true
         focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
@@ -521,7 +523,10 @@ Page {
         Material.background: Theme.topBar
         Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.54) }
 
-        onAboutToShow: answer = undefined
+        onAboutToShow: {
+            answer = undefined
+            width = Math.min(440, Math.max(240, parent.width - 48))
+        }
         onClosed: {
             if (answer === true && campaign)
                 root.uninstall(campaign)

@@ -44,7 +44,10 @@ Item {
     function openSheet(index: int): void {
         const views = [questMapComponent, locationMapComponent, characterSheetComponent]
         const names = ["Campaign Progress", "Location Map", "Character Sheet"]
-        shell.openedSheet = ModalSheetHelper.openSheet(shell, views[index], {}, { name: names[index] })
+        // The character sheet shows the character being played, with no
+        // selection control.
+        const inputs = [{}, {}, { protagonist: null, campaign: null, onSelect: null }]
+        shell.openedSheet = ModalSheetHelper.openSheet(shell, views[index], inputs[index], { name: names[index] })
     }
 
     function selectTab(index: int): void {
