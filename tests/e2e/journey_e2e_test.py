@@ -54,13 +54,11 @@ class JourneyTest(unittest.TestCase):
     def button_names(app):
         return sorted(node.name for node in app.find_all("push button"))
 
-    def open_and_close_sheet(self, app, control, marker):
+    def open_and_close_sheet(self, app, control, pane):
         app.press(app.wait_for_node("push button", control))
-        app.wait_for(lambda: any(marker in text for text in app.texts()),
-                     describe=f'the "{control}" sheet showing {marker}')
+        app.wait_for_node("panel", pane)
         app.key("Escape")
-        app.wait_for(lambda: not any(marker in text for text in app.texts()),
-                     describe=f'the "{control}" sheet to close')
+        app.wait_gone("panel", pane)
 
     def test_first_start_play_leave_and_resume(self):
         with tempfile.TemporaryDirectory() as documents:
@@ -73,7 +71,7 @@ class JourneyTest(unittest.TestCase):
             app.press(app.wait_for_node("push button", "Embark"))
 
             # The game: a few turns and a dice check through the dialog.
-            app.wait_for_node("push button", "Campaign Library")
+            app.wait_for_node("push button", "Map")
             app.wait_for_node("label", "EBB STAIR")
             self.choose(app, "Take the slick stair down toward the vault")
             self.choose(app, "Follow the fallen colonnade along the wall")
@@ -88,8 +86,8 @@ class JourneyTest(unittest.TestCase):
                          describe="the turn after the check saved")
 
             # The sheets beside the story.
-            self.open_and_close_sheet(app, "Map", "Explored")
-            self.open_and_close_sheet(app, "Story", "CAMPAIGN PROGRESS")
+            self.open_and_close_sheet(app, "Map", "Location map")
+            self.open_and_close_sheet(app, "Story", "Campaign progress")
 
             node = self.saved_node(documents)
             buttons_in_game = self.button_names(app)
@@ -97,13 +95,13 @@ class JourneyTest(unittest.TestCase):
             # Back to the library; the game is saved.
             app.press(app.find("push button", "Campaign Library"))
             app.wait_for_node("push button", VAULT)
-            app.wait_gone("push button", "Campaign Library")
+            app.wait_gone("push button", "Map")
             self.assertEqual(self.saved_node(documents), node)
             app.quit()
 
             # Start again: the last session resumes on the same node.
             again = self.launch(documents)
-            again.wait_for_node("push button", "Campaign Library")
+            again.wait_for_node("push button", "Map")
             again.wait_for(lambda: self.button_names(again) == buttons_in_game,
                            describe="the same node's choices on screen again")
             self.assertEqual(self.saved_node(documents), node)
