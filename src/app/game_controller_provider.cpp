@@ -6,6 +6,7 @@
 
 #include "app/injected_singleton.h"
 #include "app/record_maps.h"
+#include "state/author_text.h"
 #include "state/choice_presentation.h"
 
 namespace tavrune {
@@ -60,14 +61,14 @@ void GameControllerProvider::publish(const GameState& next) {
   bool campaignChanged = false;
   if (first || previous.activeCampaign != state.activeCampaign) {
     campaignChanged =
-        assign(activeCampaign_, state.activeCampaign ? QVariant(campaignToMap(state.activeCampaign))
-                                                     : QVariant());
+        assign(activeCampaign_,
+               state.activeCampaign ? QVariant(campaignToMap(state.activeCampaign)) : QVariant());
   }
   bool chapterChanged = false;
   if (first || previous.activeChapter != state.activeChapter) {
-    chapterChanged = assign(activeChapter_, state.activeChapter
-                                                ? QVariant(chapterToMap(*state.activeChapter))
-                                                : QVariant());
+    chapterChanged =
+        assign(activeChapter_,
+               state.activeChapter ? QVariant(chapterToMap(*state.activeChapter)) : QVariant());
   }
   bool storyChanged_ = false;
   if (first || previous.story != state.story) {
@@ -95,6 +96,12 @@ void GameControllerProvider::publish(const GameState& next) {
     }
   }
   const bool nodeTextChanged = assign(currentNodeText_, nodeText);
+  bool situationChanged_ = assign(locationTitle_, toQString(tavrune::locationTitle(state)));
+  if (first || nodeChanged || descriptionChanged || nodeTextChanged || storyChanged_) {
+    const std::string text = tavrune::situationText(state);
+    situationChanged_ |= assign(situationText_, toQString(authorTextToRichText(text)));
+    situationChanged_ |= assign(situationPlainText_, toQString(authorTextToPlain(text)));
+  }
   const bool illustrationChanged = assign(illustrationAsset_, toQString(state.illustrationAsset));
 
   bool choicesChanged_ = false;
@@ -138,6 +145,7 @@ void GameControllerProvider::publish(const GameState& next) {
   if (storyChanged_) emit storyChanged();
   if (playerChanged) emit playerStateChanged();
   if (nodeChanged) emit currentNodeIdChanged();
+  if (situationChanged_) emit situationChanged();
   if (roomChanged) emit currentRoomNameChanged();
   if (descriptionChanged) emit resolvedDescriptionChanged();
   if (nodeTextChanged) emit currentNodeTextChanged();
@@ -197,8 +205,8 @@ void GameControllerProvider::startCampaignWithCharacter(const QVariant& campaign
     return;
   }
   const QVariant chapterValue = chapter.metaType() == QMetaType::fromType<QJSValue>()
-                                   ? chapter.value<QJSValue>().toVariant()
-                                   : chapter;
+                                    ? chapter.value<QJSValue>().toVariant()
+                                    : chapter;
   const QString chapterId = chapterValue.typeId() == QMetaType::QVariantMap
                                 ? chapterValue.toMap().value("id").toString()
                                 : chapterValue.toString();

@@ -6,13 +6,14 @@
 // stateChanged once per publication. The controller's operations are
 // invokables; no exception passes this boundary: a failure becomes lastError.
 
+#include <QtQml/qqmlregistration.h>
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
-#include <QtQml/qqmlregistration.h>
 #include <optional>
 
 #include "models/game_state.h"
@@ -39,6 +40,14 @@ class GameControllerProvider : public QObject {
   Q_PROPERTY(QString currentRoomName READ currentRoomName NOTIFY currentRoomNameChanged)
   Q_PROPERTY(QString resolvedDescription READ resolvedDescription NOTIFY resolvedDescriptionChanged)
   Q_PROPERTY(QString currentNodeText READ currentNodeText NOTIFY currentNodeTextChanged)
+  // The story screen's header and text, formed by the core as the terminal
+  // player forms them: the room name in upper case ("LOCATION" without one);
+  // the description (or the node's raw text when it is empty) as rich text
+  // with the author's paragraphs and emphasis, and as plain text for
+  // assistive technology.
+  Q_PROPERTY(QString locationTitle READ locationTitle NOTIFY situationChanged)
+  Q_PROPERTY(QString situationText READ situationText NOTIFY situationChanged)
+  Q_PROPERTY(QString situationPlainText READ situationPlainText NOTIFY situationChanged)
   Q_PROPERTY(qint64 moves READ moves NOTIFY movesChanged)
   Q_PROPERTY(qint64 score READ score NOTIFY scoreChanged)
   Q_PROPERTY(QString illustrationAsset READ illustrationAsset NOTIFY illustrationAssetChanged)
@@ -69,6 +78,9 @@ class GameControllerProvider : public QObject {
   QString currentRoomName() const { return currentRoomName_; }
   QString resolvedDescription() const { return resolvedDescription_; }
   QString currentNodeText() const { return currentNodeText_; }
+  QString locationTitle() const { return locationTitle_; }
+  QString situationText() const { return situationText_; }
+  QString situationPlainText() const { return situationPlainText_; }
   qint64 moves() const { return state_.moves; }
   qint64 score() const { return state_.score; }
   QString illustrationAsset() const { return illustrationAsset_; }
@@ -105,6 +117,7 @@ class GameControllerProvider : public QObject {
   void currentRoomNameChanged();
   void resolvedDescriptionChanged();
   void currentNodeTextChanged();
+  void situationChanged();
   void movesChanged();
   void scoreChanged();
   void illustrationAssetChanged();
@@ -133,6 +146,9 @@ class GameControllerProvider : public QObject {
   QString currentRoomName_;
   QString resolvedDescription_;
   QString currentNodeText_;
+  QString locationTitle_;
+  QString situationText_;
+  QString situationPlainText_;
   QString illustrationAsset_;
   QVariantList allChoices_;
   QVariantList availableChoices_;

@@ -20,6 +20,8 @@ QtObject {
     readonly property color cardLocked: "#16181D"
     readonly property color slate: "#2E3440"
     readonly property color deepSlate: "#0F1115"
+    // The band that blends the scene picture into the text: topBar at 90 %.
+    readonly property color shade: "#E60F172A"
 
     // Text and signal colours.
     readonly property color text: "#E5E9F0"

@@ -166,9 +166,8 @@ class EmphasisWriter {
 std::string authorTextToRichText(std::string_view text) {
   std::string out;
   for (const auto& paragraph : paragraphsOf(text)) {
-    out += "<p>";
+    if (!out.empty()) out += "<br/><br/>";
     out += EmphasisWriter(true).write(paragraph);
-    out += "</p>";
   }
   return out;
 }

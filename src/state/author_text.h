@@ -9,8 +9,9 @@
 
 namespace tavrune {
 
-// Rich text for a text view: one <p> per paragraph, <br/> for a line break
-// inside one, <b> and <i> for emphasis. Everything the author wrote is
+// Rich text for a text view (the small tag set that plain Qt styled text
+// understands): paragraphs apart by a blank line (<br/><br/>), <br/> for a
+// line break inside one, <b> and <i> for emphasis. Everything the author wrote is
 // escaped first, so a story can never inject markup of its own (pictures,
 // links, styles). A mark that is not matched in its paragraph stays an
 // asterisk, as do asterisks that stand between blanks ("5 * 3").

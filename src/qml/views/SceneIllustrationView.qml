@@ -1,0 +1,197 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import Tavrune
+
+// The picture half of the story screen: the scene picture of the current
+// state filling the box it is given (cropped to cover it), a plain panel when
+// the scene has no picture, and the offline panel when the picture cannot be
+// had. A change to another picture cross-fades over 600 ms; a change from or
+// to no picture swaps at once; the same picture stays in place.
+Item {
+    id: root
+
+    objectName: "sceneIllustration"
+    clip: true
+
+    Accessible.role: Accessible.Graphic
+    Accessible.name: "Scene picture"
+
+    // The caption of the offline panel: the part of the reference after the
+    // last "/", without ".jpg", "_" as blanks, in upper case.
+    function offlineCaption(reference: string): string {
+        const name = reference.substring(reference.lastIndexOf("/") + 1)
+        return name.split(".jpg").join("").split("_").join(" ").toUpperCase()
+    }
+
+    // The two layers the cross-fade moves between; `front` shows the current
+    // reference.
+    property Item front: layerA
+    readonly property string reference: GameControllerProvider.illustrationAsset
+    readonly property bool fading: fade.running
+
+    onReferenceChanged: show(reference)
+    Component.onCompleted: front.reference = reference
+
+    function show(next: string) {
+        if (next === front.reference)
+            return
+        const back = front === layerA ? layerB : layerA
+        fade.stop()
+        if (front.reference !== "" && next !== "") {
+            back.reference = next
+            back.opacity = 0
+            back.z = 1
+            front.z = 0
+            fadeOut.target = front
+            fadeIn.target = back
+            front = back
+            fade.start()
+        } else {
+            back.reference = ""
+            back.opacity = 0
+            front.reference = next
+            front.opacity = 1
+        }
+    }
+
+    ParallelAnimation {
+        id: fade
+
+        NumberAnimation {
+            id: fadeOut
+            property: "opacity"
+            to: 0
+            duration: 600
+        }
+        NumberAnimation {
+            id: fadeIn
+            property: "opacity"
+            to: 1
+            duration: 600
+        }
+        onFinished: (root.front === layerA ? layerB : layerA).reference = ""
+    }
+
+    // One picture with its shading band, or the empty panel.
+    component Layer: Item {
+        id: layer
+
+        property string reference: ""
+
+        anchors.fill: parent
+
+        // No picture: a plain panel with a picture icon, nothing else.
+        Rectangle {
+            objectName: "emptyScenePanel"
+            anchors.fill: parent
+            visible: layer.reference === ""
+            color: Theme.background
+
+            Text {
+                anchors.centerIn: parent
+                text: "image"
+                font.family: Theme.iconFont
+                Accessible.ignored: true
+                font.pixelSize: 64
+                color: Theme.white(0.24)
+            }
+        }
+
+        DynamicAssetImage {
+            objectName: "scenePicture"
+            anchors.fill: parent
+            visible: layer.reference !== ""
+            path: layer.reference
+            fit: Image.PreserveAspectCrop
+            fallback: offlinePanel
+        }
+
+        // Shading along the bottom edge so that the picture blends into the text.
+        Rectangle {
+            objectName: "sceneShading"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: 80
+            visible: layer.reference !== ""
+            gradient: Gradient {
+                GradientStop {
+                    position: 0
+                    color: "transparent"
+                }
+                GradientStop {
+                    position: 1
+                    color: Theme.shade
+                }
+            }
+        }
+
+        // The picture cannot be had: a castle, the picture's name and a note.
+        Component {
+            id: offlinePanel
+
+            Rectangle {
+                objectName: "offlineScenePanel"
+                color: Theme.background
+
+                Column {
+                    anchors.centerIn: parent
+                    width: parent.width
+                    spacing: 0
+
+                    Text {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: "castle"
+                        font.family: Theme.iconFont
+                        Accessible.ignored: true
+                        font.pixelSize: 64
+                        color: Theme.gold
+                    }
+                    Item {
+                        width: 1
+                        height: 12
+                    }
+                    Text {
+                        objectName: "offlineCaption"
+                        x: 24
+                        width: parent.width - 48
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.Wrap
+                        text: root.offlineCaption(layer.reference)
+                        color: Theme.gold
+                        font.family: Theme.uiFont
+                        font.pixelSize: 16
+                        font.bold: true
+                        font.letterSpacing: 2
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                    }
+                    Item {
+                        width: 1
+                        height: 6
+                    }
+                    Text {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: "SCENE VISUAL OFFLINE"
+                        color: Theme.white(0.38)
+                        font.family: Theme.uiFont
+                        font.pixelSize: 12
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                    }
+                }
+            }
+        }
+    }
+
+    Layer {
+        id: layerA
+        objectName: "sceneLayerA"
+    }
+    Layer {
+        id: layerB
+        objectName: "sceneLayerB"
+        opacity: 0
+    }
+}
