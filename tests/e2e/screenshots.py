@@ -29,6 +29,7 @@ def window(app):
 
 
 CONTENT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "content")
+TEST_DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data")
 WAGER = "The Lamplighter's Wager"
 
 
@@ -42,8 +43,19 @@ class Setting:
         self.cli = os.path.join(os.path.dirname(program), "tavrune-cli")
         self.documents = documents
         self.env = {}
+        self.args = []
         self.server = None
         self.folder = None
+
+    def story(self, campaign, character):
+        """The story harness beside the program, playing a campaign (the
+        fixture "old_mill" is installed first) with repeatable dice."""
+        if campaign == "old_mill":
+            shutil.copytree(os.path.join(TEST_DATA, "campaigns", campaign),
+                            os.path.join(self.documents, "Tavrune", "campaigns", campaign))
+        self.program = os.path.join(os.path.dirname(self.program), "tavrune_story_harness")
+        self.args = ["--campaign", campaign, "--character", character]
+        self.env["TAVRUNE_DICE_SEED"] = "1"
 
     def install(self, name):
         shutil.copytree(os.path.join(CONTENT, "server", name),
@@ -151,6 +163,62 @@ def uninstall_dialog(app):
 uninstall_dialog.prepare = lambda setting: setting.install("lamplighters_wager")
 
 
+def settled(app):
+    """Waits until the screen stops changing (cross-fades over, pictures loaded)."""
+    import hashlib
+
+    def grab():
+        shot = subprocess.run(["import", "-display", app.session.display, "-window", "root",
+                               "rgb:-"], env=app.session.env, check=True, capture_output=True)
+        return hashlib.sha1(shot.stdout).hexdigest()
+    last = [grab()]
+
+    def unchanged():
+        now = grab()
+        same = now == last[0]
+        last[0] = now
+        return same
+    app.wait_for(unchanged, describe="the screen to settle")
+
+
+def story_node(app):
+    """The first node of the shipped campaign: its picture, text and choices."""
+    app.wait_for_node("push button", "Take the slick stair down toward the vault")
+    app.wait_for_node("label", "EBB STAIR")
+    settled(app)
+
+
+def story_locked_choice(app):
+    """The barnacled gate, whose doors stay locked until the ward is quieted."""
+    app.press(app.wait_for_node("push button", "Take the slick stair down toward the vault"))
+    app.press(app.wait_for_node("push button", "Walk up to the barnacled doors"))
+    app.wait_for_node("label", "BARNACLED GATE")
+    app.wait_for_node("label", "The ward still burns across the seam of the doors.")
+    settled(app)
+
+
+def story_dice_dialog(app):
+    """A dice check over the story screens, its outcome shown."""
+    app.press(app.wait_for_node("push button", "Take the slick stair down toward the vault"))
+    app.press(app.wait_for_node("push button", "Follow the fallen colonnade along the wall"))
+    app.press(app.wait_for_node("push button", "Leap from column to fallen column"))
+    app.wait_for_node("push button", "Continue Story")
+    settled(app)
+
+
+def story_offline_picture(app):
+    """A scene whose picture is missing: the offline panel, and locked choices of every kind."""
+    app.wait_for_node("label", "SCENE VISUAL OFFLINE")
+    app.wait_for_node("push button", "Walk to the mill race")
+    settled(app)
+
+
+# The story screens, shown by the story harness until the game frame places them.
+for shot in (story_node, story_locked_choice, story_dice_dialog):
+    shot.prepare = lambda setting: setting.story("sunken_vault", "Tamsin Harrow")
+story_offline_picture.prepare = lambda setting: setting.story("old_mill", "Wren")
+
+
 # name -> function(app) that brings the freshly started window to the screen;
 # a function's optional `prepare(setting)` runs before the program starts.
 SHOTS = {
@@ -160,6 +228,10 @@ SHOTS = {
     "store": store,
     "store_installing": store_installing,
     "uninstall_dialog": uninstall_dialog,
+    "story_node": story_node,
+    "story_locked_choice": story_locked_choice,
+    "story_dice_dialog": story_dice_dialog,
+    "story_offline_picture": story_offline_picture,
 }
 
 
@@ -180,7 +252,8 @@ def main(arguments):
                     prepare = getattr(SHOTS[name], "prepare", None)
                     if prepare:
                         prepare(setting)
-                    app = session.launch(setting.program, documents, extra_env=setting.env)
+                    app = session.launch(setting.program, documents, args=setting.args,
+                                         extra_env=setting.env)
                     try:
                         SHOTS[name](app)
                         path = app.screenshot(os.path.join(output, name + ".png"))
