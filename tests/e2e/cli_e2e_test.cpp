@@ -188,21 +188,26 @@ TEST(CliServerTest, ServedCampaignInstallsListsAndPlays) {
     return test::runProcess(TAVRUNE_CLI, arguments);
   };
 
+  // The row of the fixture campaign "crypt" among every campaign of the folder.
+  auto cryptRow = [&](const std::string& catalogue) {
+    const json::value rows = json::parse(catalogue);
+    for (const auto& row : rows.as_array()) {
+      if (row.as_object().at("id") == "crypt") return row.as_object();
+    }
+    ADD_FAILURE() << "no crypt in " << catalogue;
+    return json::object{};
+  };
   auto catalog = cli({"catalog", "--server", url});
   ASSERT_EQ(catalog.exitCode, 0) << catalog.err;
-  auto rows = json::parse(catalog.out).as_array();
-  ASSERT_EQ(rows.size(), 1u) << catalog.out;
-  EXPECT_EQ(rows[0].as_object().at("id"), "crypt");
-  EXPECT_EQ(rows[0].as_object().at("installed"), false);
+  EXPECT_EQ(cryptRow(catalog.out)["installed"], false);
 
   const auto install = cli({"install", "crypt", "--server", url});
   ASSERT_EQ(install.exitCode, 0) << install.err;
   EXPECT_TRUE(std::filesystem::exists(documents / "Tavrune/campaigns/crypt/chapter_02/story.json"));
 
   catalog = cli({"catalog", "--server", url});
-  rows = json::parse(catalog.out).as_array();
-  EXPECT_EQ(rows[0].as_object().at("installed"), true);
-  EXPECT_EQ(rows[0].as_object().at("current"), true);
+  EXPECT_EQ(cryptRow(catalog.out)["installed"], true);
+  EXPECT_EQ(cryptRow(catalog.out)["current"], true);
 
   const auto listed = cli({"campaigns"});
   EXPECT_NE(listed.out.find((documents / "Tavrune/campaigns/crypt").string()), std::string::npos)
