@@ -16,6 +16,7 @@
 #include "engine/saturating_math.h"
 #include "engine/ultimate_game_engine.h"
 #include "models/game_state.h"
+#include "platform/platform.h"
 #include "services/asset_bundle.h"
 #include "services/chapter_story.h"
 #include "services/character_storage_service.h"
@@ -228,7 +229,7 @@ class Checker {
       return environment_.assets && environment_.assets->contains(reference);
     }
     std::error_code error;
-    return std::filesystem::is_regular_file(reference, error);
+    return std::filesystem::is_regular_file(platform::pathFromUtf8(reference), error);
   }
 
   // An item picture as the save copies it: relative to the campaign folder

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/platform.h"
 #include "services/atomic_file.h"
 #include "services/campaign_storage_service.h"
 #include "services/character_storage_service.h"
@@ -11,7 +12,7 @@
 namespace tavrune {
 
 CampaignManifest loadAuthoringCampaign(const Environment& environment, std::string_view pathOrId) {
-  std::filesystem::path folder(pathOrId);
+  std::filesystem::path folder = platform::pathFromUtf8(pathOrId);
   std::error_code error;
   if (folder.filename() == "campaign.json" && std::filesystem::is_regular_file(folder, error)) {
     folder = folder.parent_path();
@@ -19,17 +20,18 @@ CampaignManifest loadAuthoringCampaign(const Environment& environment, std::stri
   if (std::filesystem::is_directory(folder, error)) {
     const auto manifestFile = folder / "campaign.json";
     if (!std::filesystem::is_regular_file(manifestFile, error)) {
-      throw CampaignSourceError("the folder " + folder.string() + " holds no campaign.json");
+      throw CampaignSourceError("the folder " + platform::utf8FromPath(folder) + " holds no campaign.json");
     }
     try {
-      const std::string path = std::filesystem::absolute(folder).lexically_normal().string();
+      const std::string path =
+          platform::utf8FromPath(std::filesystem::absolute(folder).lexically_normal());
       return CampaignManifest::fromJson(parseJsonObject(readWholeFile(manifestFile)),
                                         path.ends_with('/') && path.size() > 1
                                             ? path.substr(0, path.size() - 1)
                                             : path,
                                         false);
     } catch (const std::exception& failure) {
-      throw CampaignSourceError("cannot read " + manifestFile.string() + ": " + failure.what());
+      throw CampaignSourceError("cannot read " + platform::utf8FromPath(manifestFile) + ": " + failure.what());
     }
   }
   const auto installed = CampaignStorageService(environment).loadAllInstalledCampaigns();

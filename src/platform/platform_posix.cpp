@@ -96,7 +96,8 @@ std::optional<std::filesystem::path> environmentPath(const char* name) {
 }
 
 std::filesystem::path documentsFolder() {
-  if (auto documents = environmentPath("XDG_DOCUMENTS_DIR"); documents && documents->is_absolute()) {
+  if (auto documents = environmentPath("XDG_DOCUMENTS_DIR");
+      documents && documents->is_absolute()) {
     return *documents;
   }
   auto home = homeFolder();

@@ -77,8 +77,8 @@ class Handle {
 std::wstring wideFromUtf8(std::string_view text) {
   if (text.empty()) return {};
   // Without MB_ERR_INVALID_CHARS each invalid byte becomes U+FFFD.
-  const int size = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0);
+  const int size =
+      ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   std::wstring wide(static_cast<std::size_t>(size), L'\0');
   ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
   return wide;
@@ -224,8 +224,8 @@ std::string readWholeFile(const std::filesystem::path& file) {
     // A folder cannot be opened this way: say so rather than "access denied".
     const DWORD attributes = ::GetFileAttributesW(file.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-      throw std::filesystem::filesystem_error(
-          "not a file", file, std::make_error_code(std::errc::is_a_directory));
+      throw std::filesystem::filesystem_error("not a file", file,
+                                              std::make_error_code(std::errc::is_a_directory));
     }
     fail("cannot open", file, error);
   }

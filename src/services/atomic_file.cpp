@@ -116,8 +116,7 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view byt
 
 void writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                          const AtomicWriteHooks& hooks) {
-  writeAtomically(path,
-                  std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+  writeAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
                   hooks);
 }
 

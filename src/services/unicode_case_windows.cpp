@@ -49,13 +49,12 @@ std::string mapUnicode(std::string_view text, bool upper) {
   if (text.size() > INT_MAX / 4 || !toWide(text, wide)) return mapAscii(text, upper);
   const DWORD flags = upper ? LCMAP_UPPERCASE : LCMAP_LOWERCASE;
   const int length = static_cast<int>(wide.size());
-  const int mappedSize =
-      ::LCMapStringEx(LOCALE_NAME_INVARIANT, flags, wide.data(), length, nullptr, 0, nullptr,
-                      nullptr, 0);
+  const int mappedSize = ::LCMapStringEx(LOCALE_NAME_INVARIANT, flags, wide.data(), length, nullptr,
+                                         0, nullptr, nullptr, 0);
   if (mappedSize <= 0) return mapAscii(text, upper);
   std::wstring mapped(static_cast<std::size_t>(mappedSize), L'\0');
-  if (::LCMapStringEx(LOCALE_NAME_INVARIANT, flags, wide.data(), length, mapped.data(),
-                      mappedSize, nullptr, nullptr, 0) != mappedSize) {
+  if (::LCMapStringEx(LOCALE_NAME_INVARIANT, flags, wide.data(), length, mapped.data(), mappedSize,
+                      nullptr, nullptr, 0) != mappedSize) {
     return mapAscii(text, upper);
   }
   mapped.resize(static_cast<std::size_t>(mappedSize));
@@ -67,9 +66,8 @@ std::string mapUnicode(std::string_view text, bool upper) {
       mapped.replace(at, 1, L"SS");
     }
   }
-  const int outSize = ::WideCharToMultiByte(CP_UTF8, 0, mapped.data(),
-                                            static_cast<int>(mapped.size()), nullptr, 0, nullptr,
-                                            nullptr);
+  const int outSize = ::WideCharToMultiByte(
+      CP_UTF8, 0, mapped.data(), static_cast<int>(mapped.size()), nullptr, 0, nullptr, nullptr);
   std::string out(static_cast<std::size_t>(outSize), '\0');
   ::WideCharToMultiByte(CP_UTF8, 0, mapped.data(), static_cast<int>(mapped.size()), out.data(),
                         outSize, nullptr, nullptr);

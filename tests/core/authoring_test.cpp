@@ -119,14 +119,14 @@ class AuthoringTest : public ::testing::Test {
   CheckReport check(const Edits& edits = {}, const Protagonist& hero = Protagonist()) {
     writeCampaign(folder.path(), edits);
     const Environment environment = environmentFor(documents.path());
-    return checkCampaign(environment, loadAuthoringCampaign(environment, folder.path().string()),
+    return checkCampaign(environment, loadAuthoringCampaign(environment, test::pathText(folder.path())),
                          hero);
   }
 
   WalkReport walk(const WalkOptions& options, const Edits& edits = {}) {
     writeCampaign(folder.path(), edits);
     const Environment environment = environmentFor(documents.path());
-    return walkCampaign(environment, loadAuthoringCampaign(environment, folder.path().string()),
+    return walkCampaign(environment, loadAuthoringCampaign(environment, test::pathText(folder.path())),
                         Protagonist(), options);
   }
 
@@ -348,10 +348,10 @@ TEST_F(AuthoringTest, UnknownCampaignOrCharacterIsASourceError) {
   EXPECT_THROW(loadAuthoringCampaign(environment, (folder / "none").string()),
                CampaignSourceError);
   writeCampaign(folder.path());
-  const CampaignManifest campaign = loadAuthoringCampaign(environment, folder.path().string());
+  const CampaignManifest campaign = loadAuthoringCampaign(environment, test::pathText(folder.path()));
   EXPECT_THROW(authoringHero(environment, campaign, std::string("Nobody")), CampaignSourceError);
   test::writeFile(folder / "campaign.json", "{ nope");
-  EXPECT_THROW(loadAuthoringCampaign(environment, folder.path().string()), CampaignSourceError);
+  EXPECT_THROW(loadAuthoringCampaign(environment, test::pathText(folder.path())), CampaignSourceError);
 }
 
 // The walk's report without its timing, which differs from run to run.

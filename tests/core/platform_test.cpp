@@ -29,8 +29,9 @@ TEST_P(Utf8NameTest, RoundTripsThroughTheFileSystem) {
     listed.push_back(platform::utf8FromPath(entry.path().filename()));
   }
   EXPECT_EQ(listed, std::vector<std::string>{name});
-  EXPECT_EQ(platform::readWholeFile(platform::pathFromUtf8(test::pathText(temp.path()) + "/" + name)),
-            "bytes");
+  EXPECT_EQ(
+      platform::readWholeFile(platform::pathFromUtf8(test::pathText(temp.path()) + "/" + name)),
+      "bytes");
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, Utf8NameTest,

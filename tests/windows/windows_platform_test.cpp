@@ -4,9 +4,8 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <chrono>
@@ -60,14 +59,14 @@ class RedirectedDocuments {
     DWORD size = 0;
     if (::RegQueryValueExW(key_, L"Personal", nullptr, &type_, nullptr, &size) == ERROR_SUCCESS) {
       original_.resize(size);
-      hadValue_ = ::RegQueryValueExW(key_, L"Personal", nullptr, &type_, original_.data(),
-                                     &size) == ERROR_SUCCESS;
+      hadValue_ = ::RegQueryValueExW(key_, L"Personal", nullptr, &type_, original_.data(), &size) ==
+                  ERROR_SUCCESS;
     }
     const std::wstring& text = folder.native();
-    redirected_ = ::RegSetValueExW(key_, L"Personal", 0, REG_EXPAND_SZ,
-                                   reinterpret_cast<const BYTE*>(text.c_str()),
-                                   static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))) ==
-                  ERROR_SUCCESS;
+    redirected_ =
+        ::RegSetValueExW(key_, L"Personal", 0, REG_EXPAND_SZ,
+                         reinterpret_cast<const BYTE*>(text.c_str()),
+                         static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
   }
   RedirectedDocuments(const RedirectedDocuments&) = delete;
   RedirectedDocuments& operator=(const RedirectedDocuments&) = delete;
