@@ -1,12 +1,24 @@
-// Time from process start to the first frame on screen, for tavrune and for a
-// bare Qt Quick window (same Qt, same platform: xcb on a private Xvfb, OpenGL
-// on Mesa). Each start is one measurement; the report gives the median of the
-// repetitions, and the end of the run prints both medians and their ratio.
+// Start-up of the window, measured from outside on a private Xvfb (xcb, OpenGL
+// on Mesa), against a bare Qt Quick window on the same Qt:
 //
-// The first frame is read from Qt's own scene-graph timing log
-// (qt.scenegraph.time.renderloop), so the programs carry no hook for it. Both
-// run the basic render loop, where that log's first line is the first frame
-// rendered and swapped.
+//  - first frame: from spawning the program to its first frame on screen, for
+//    tavrune (library, nothing to resume) and for the bare window;
+//  - resumed game: with a game of the shipped campaign in progress, from
+//    tavrune's first frame to the frame that shows the resumed game;
+//  - resident memory (VmRSS) of each program when its first frame is shown,
+//    and of tavrune once the resumed game is on screen.
+//
+// Each start is one measurement; the report gives the median of the
+// repetitions, and the end of the run prints the medians side by side.
+//
+// The programs carry no hook for any of this. The first frame is read from
+// Qt's own scene-graph timing log (qt.scenegraph.time.renderloop): both run
+// the basic render loop, where that log's first line is the first frame
+// rendered and swapped. The resumed game is seen the way a person sees it: the
+// bench reads the window's top bar from the X server, over and over, until it
+// shows exactly what it shows once the game has settled (a reference taken
+// before measuring from a start left to settle); the library's top bar looks
+// nothing like the game's.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -15,15 +27,20 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -71,26 +88,40 @@ void stop(Child& child) {
   child = {};
 }
 
-// Reads the child's output until a line contains marker; false on timeout or end.
-bool waitForLine(int fd, const std::string& marker, std::chrono::milliseconds timeout) {
-  std::string buffer;
-  const auto deadline = Clock::now() + timeout;
+// Reads what the child wrote so far without waiting; false once it closed.
+bool drain(int fd, std::string& buffer) {
   char chunk[4096];
-  while (Clock::now() < deadline) {
+  for (;;) {
     pollfd descriptor{fd, POLLIN, 0};
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    if (poll(&descriptor, 1, static_cast<int>(std::max<long>(left.count(), 1))) <= 0) continue;
+    if (poll(&descriptor, 1, 0) <= 0) return true;
     const ssize_t count = read(fd, chunk, sizeof chunk);
     if (count <= 0) return false;
     buffer.append(chunk, static_cast<std::size_t>(count));
-    if (buffer.find(marker) != std::string::npos) return true;
   }
-  return false;
+}
+
+// Waits up to timeout for the child's output to grow; false once it closed.
+bool waitForOutput(int fd, std::string& buffer, std::chrono::milliseconds timeout) {
+  pollfd descriptor{fd, POLLIN, 0};
+  if (poll(&descriptor, 1, static_cast<int>(timeout.count())) < 0) return true;
+  return drain(fd, buffer);
+}
+
+// Resident memory of a process in MiB, from /proc; 0 when it cannot be read.
+double residentMiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with("VmRSS:")) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+  }
+  return 0;
 }
 
 struct Display {
   Child xvfb;
   std::string name;
+  xcb_connection_t* connection = nullptr;
+  xcb_window_t root = 0;
 };
 
 Display& display() {
@@ -98,9 +129,86 @@ Display& display() {
   return display;
 }
 
-std::filesystem::path& documents() {
+// The one viewable top-level window on the private display (only the program
+// under measurement draws there); 0 while there is none.
+struct Window {
+  xcb_window_t id = 0;
+  std::uint16_t width = 0;
+};
+
+Window programWindow() {
+  xcb_connection_t* x = display().connection;
+  std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+      xcb_query_tree_reply(x, xcb_query_tree(x, display().root), nullptr), &std::free);
+  if (!tree) return {};
+  const xcb_window_t* children = xcb_query_tree_children(tree.get());
+  for (int i = xcb_query_tree_children_length(tree.get()) - 1; i >= 0; --i) {
+    std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+        xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, children[i]), nullptr),
+        &std::free);
+    if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
+    std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+        xcb_get_geometry_reply(x, xcb_get_geometry(x, children[i]), nullptr), &std::free);
+    if (geometry && geometry->width >= 200 && geometry->height >= 200) {
+      return {children[i], geometry->width};
+    }
+  }
+  return {};
+}
+
+// The game's top bar is this tall; the strip read from the window covers it.
+constexpr std::uint16_t kTopBarRows = 60;
+
+// The pixels of the window's top bar as the X server has them; empty when the
+// window is gone or not yet mapped.
+std::string topBar(const Window& window) {
+  if (window.id == 0) return {};
+  xcb_connection_t* x = display().connection;
+  std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> image(
+      xcb_get_image_reply(x,
+                          xcb_get_image(x, XCB_IMAGE_FORMAT_Z_PIXMAP, window.id, 0, 0,
+                                        window.width, kTopBarRows, ~0u),
+                          nullptr),
+      &std::free);
+  if (!image) return {};
+  return std::string(reinterpret_cast<const char*>(xcb_get_image_data(image.get())),
+                     static_cast<std::size_t>(xcb_get_image_data_length(image.get())));
+}
+
+// Whether two reads of the top bar show the same thing. Text is drawn from a
+// glyph atlas whose layout depends on the order glyphs were first needed, so
+// two starts can differ in a few edge pixels of a glyph; a different screen
+// differs in thousands. Same: at most 1 pixel in 500 differs visibly.
+bool sameTopBar(const std::string& a, const std::string& b) {
+  if (a.size() != b.size() || a.empty()) return false;
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i + 3 < a.size(); i += 4) {
+    for (std::size_t channel = 0; channel < 3; ++channel) {
+      const int delta = static_cast<unsigned char>(a[i + channel]) -
+                        static_cast<unsigned char>(b[i + channel]);
+      if (delta > 48 || delta < -48) {
+        ++differing;
+        break;
+      }
+    }
+  }
+  return differing * 500 <= a.size() / 4;
+}
+
+std::filesystem::path& emptyDocuments() {
   static std::filesystem::path folder;
   return folder;
+}
+
+std::filesystem::path& resumedDocuments() {
+  static std::filesystem::path folder;
+  return folder;
+}
+
+// The settled game's top bar, read once before measuring.
+std::string& gameTopBar() {
+  static std::string pixels;
+  return pixels;
 }
 
 std::map<std::string, std::vector<double>>& samples() {
@@ -108,12 +216,12 @@ std::map<std::string, std::vector<double>>& samples() {
   return all;
 }
 
-std::vector<std::string> programEnvironment() {
+std::vector<std::string> programEnvironment(const std::filesystem::path& documents) {
   std::vector<std::string> env;
   for (char** entry = environ; *entry; ++entry) {
     const std::string text = *entry;
     if (text.starts_with("DISPLAY=") || text.starts_with("QT_") || text.starts_with("QSG_") ||
-        text.starts_with("AT_SPI_")) {
+        text.starts_with("AT_SPI_") || text.starts_with("TAVRUNE_DOCUMENTS_DIR=")) {
       continue;
     }
     env.push_back(text);
@@ -122,32 +230,110 @@ std::vector<std::string> programEnvironment() {
   env.push_back("QT_QPA_PLATFORM=xcb");
   env.push_back("QSG_RENDER_LOOP=basic");
   env.push_back("QT_LOGGING_RULES=qt.scenegraph.time.renderloop=true");
-  env.push_back("TAVRUNE_DOCUMENTS_DIR=" + documents().string());
+  env.push_back("TAVRUNE_DOCUMENTS_DIR=" + documents.string());
   return env;
 }
 
-// Seconds from spawning the program to its first frame; none on failure.
-std::optional<double> firstFrame(const std::string& program) {
-  const auto env = programEnvironment();
+struct StartUp {
+  double firstFrame = 0;       // seconds from spawn
+  double firstFrameMiB = 0;    // resident memory then
+  double shown = 0;            // seconds from spawn to the awaited top bar
+  double shownMiB = 0;         // resident memory then
+  std::string finalTopBar;     // the top bar when the start ended
+};
+
+// Starts program on documents and follows it until its first frame and, when
+// awaited is not empty, until its top bar shows awaited. With settle set, it
+// instead waits until the top bar stays the same for a while and returns it.
+std::optional<StartUp> startUp(const std::string& program, const std::filesystem::path& documents,
+                               const std::string& awaited, bool settle = false) {
+  using namespace std::chrono_literals;
+  const auto env = programEnvironment(documents);
   const auto start = Clock::now();
   Child child = spawn({program}, env);
   if (child.pid <= 0) return std::nullopt;
-  const bool shown = waitForLine(child.output, "frame rendered", std::chrono::seconds(20));
-  const auto end = Clock::now();
+  const auto seconds = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+  const auto deadline = start + 20s;
+
+  StartUp result;
+  std::string output;
+  bool framed = false;
+  bool done = false;
+  Window window;
+  std::string last;
+  auto lastChange = Clock::now();
+  while (!done && Clock::now() < deadline) {
+    // Read the log first, so a frame is never seen on screen before its line.
+    const bool open = framed ? drain(child.output, output)
+                             : waitForOutput(child.output, output, 1ms);
+    if (!framed && output.find("frame rendered") != std::string::npos) {
+      framed = true;
+      result.firstFrame = seconds();
+      result.firstFrameMiB = residentMiB(child.pid);
+      if (awaited.empty() && !settle) done = true;
+    }
+    if (!open) break;
+    if (!framed || done) continue;
+    // Every 2 ms: reading the window costs the X server, which shares the
+    // machine with the program under measurement.
+    std::this_thread::sleep_for(2ms);
+    if (window.id == 0) window = programWindow();
+    const std::string bar = topBar(window);
+    if (bar.empty()) {
+      window = {};
+      continue;
+    }
+    if (settle) {
+      if (!sameTopBar(bar, last)) {
+        last = bar;
+        lastChange = Clock::now();
+      } else if (Clock::now() - start > 4s && Clock::now() - lastChange > 1500ms) {
+        result.finalTopBar = bar;
+        done = true;
+      }
+      std::this_thread::sleep_for(20ms);
+    } else if (sameTopBar(bar, awaited)) {
+      result.shown = seconds();
+      result.shownMiB = residentMiB(child.pid);
+      result.finalTopBar = bar;
+      done = true;
+    }
+  }
   stop(child);
-  if (!shown) return std::nullopt;
-  return std::chrono::duration<double>(end - start).count();
+  if (!done) return std::nullopt;
+  return result;
 }
 
 void BM_FirstFrame(benchmark::State& state, const char* label, const char* program) {
   for (auto _ : state) {
-    const auto seconds = firstFrame(program);
-    if (!seconds) {
+    const auto run = startUp(program, emptyDocuments(), {});
+    if (!run) {
       state.SkipWithError("the program showed no frame");
       break;
     }
-    state.SetIterationTime(*seconds);
-    samples()[label].push_back(*seconds);
+    state.SetIterationTime(run->firstFrame);
+    samples()[label].push_back(run->firstFrame);
+    samples()[std::string(label) + " MiB"].push_back(run->firstFrameMiB);
+    state.counters["rss_MiB"] = run->firstFrameMiB;
+  }
+}
+
+// From tavrune's first frame to the frame showing the resumed game.
+void BM_ResumedGame(benchmark::State& state) {
+  for (auto _ : state) {
+    const auto run = startUp(TAVRUNE_APP, resumedDocuments(), gameTopBar());
+    if (!run) {
+      state.SkipWithError("the resumed game did not appear");
+      break;
+    }
+    state.SetIterationTime(run->shown - run->firstFrame);
+    samples()["resumed"].push_back(run->shown - run->firstFrame);
+    samples()["resumed first frame"].push_back(run->firstFrame);
+    samples()["resumed first frame MiB"].push_back(run->firstFrameMiB);
+    samples()["resumed game MiB"].push_back(run->shownMiB);
+    state.counters["first_frame_ms"] = run->firstFrame * 1000;
+    state.counters["rss_first_frame_MiB"] = run->firstFrameMiB;
+    state.counters["rss_game_MiB"] = run->shownMiB;
   }
 }
 
@@ -172,7 +358,18 @@ bool startDisplay() {
     stop(xvfb);
     return false;
   }
-  display() = {xvfb, ":" + number};
+  display() = {xvfb, ":" + number, nullptr, 0};
+  int screenNumber = 0;
+  xcb_connection_t* connection = xcb_connect(display().name.c_str(), &screenNumber);
+  if (xcb_connection_has_error(connection)) {
+    xcb_disconnect(connection);
+    stop(display().xvfb);
+    return false;
+  }
+  xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+  for (int i = 0; i < screenNumber; ++i) xcb_screen_next(&screens);
+  display().connection = connection;
+  display().root = screens.data->root;
   return true;
 }
 
@@ -190,6 +387,36 @@ BENCHMARK_CAPTURE(BM_FirstFrame, bare_quick_window, "bare", BARE_WINDOW_APP)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResumedGame)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+
+// A game of the shipped campaign in progress, made by the terminal player: the
+// default hero a few turns into The Sunken Vault, saved as the last session.
+static bool prepareResumedGame(const std::filesystem::path& documents) {
+  auto env = programEnvironment(documents);
+  Child child = spawn({TAVRUNE_CLI, "play", "--campaign", "sunken_vault", "--character",
+                       "Tamsin Harrow", "--choose", "descend", "--choose", "follow_colonnade"},
+                      env);
+  if (child.pid <= 0) return false;
+  close(child.output);
+  int status = 0;
+  waitpid(child.pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+static std::filesystem::path makeFolder() {
+  char folder[] = "/tmp/tavrune-first-frame-XXXXXX";
+  return mkdtemp(folder) ? std::filesystem::path(folder) : std::filesystem::path();
+}
+
+static void report(const char* what, const std::string& label, double scale, const char* unit) {
+  if (samples()[label].empty()) return;
+  std::printf("  %-44s %8.1f %s\n", what, median(samples()[label]) * scale, unit);
+}
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
@@ -197,23 +424,45 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "first_frame_bench: cannot start Xvfb\n");
     return 1;
   }
-  char folder[] = "/tmp/tavrune-first-frame-XXXXXX";
-  if (!mkdtemp(folder)) return 1;
-  documents() = folder;
-  // Warm the file cache (and create the key-value store) before measuring.
-  firstFrame(TAVRUNE_APP);
-  firstFrame(BARE_WINDOW_APP);
+  emptyDocuments() = makeFolder();
+  resumedDocuments() = makeFolder();
+  if (emptyDocuments().empty() || resumedDocuments().empty()) return 1;
+  if (!prepareResumedGame(resumedDocuments())) {
+    std::fprintf(stderr, "first_frame_bench: the terminal player could not start a game\n");
+    return 1;
+  }
+  // Warm the file cache (and create the key-value stores) before measuring,
+  // and read the settled game's top bar.
+  startUp(TAVRUNE_APP, emptyDocuments(), {});
+  startUp(BARE_WINDOW_APP, emptyDocuments(), {});
+  const auto library = startUp(TAVRUNE_APP, emptyDocuments(), {}, true);
+  const auto game = startUp(TAVRUNE_APP, resumedDocuments(), {}, true);
+  if (!library || !game || sameTopBar(game->finalTopBar, library->finalTopBar)) {
+    std::fprintf(stderr, "first_frame_bench: the resumed game's top bar cannot be told apart\n");
+    return 1;
+  }
+  gameTopBar() = game->finalTopBar;
 
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
 
+  std::printf("medians:\n");
+  report("first frame, tavrune (library)", "tavrune", 1000, "ms");
+  report("first frame, bare Qt Quick window", "bare", 1000, "ms");
   if (!samples()["tavrune"].empty() && !samples()["bare"].empty()) {
-    const double app = median(samples()["tavrune"]);
-    const double bare = median(samples()["bare"]);
-    std::printf("first frame, median: tavrune %.0f ms, bare Qt Quick window %.0f ms, ratio %.2f\n",
-                app * 1000, bare * 1000, app / bare);
+    std::printf("  %-44s %8.2f\n", "ratio tavrune / bare",
+                median(samples()["tavrune"]) / median(samples()["bare"]));
   }
+  report("first frame, tavrune (game to resume)", "resumed first frame", 1000, "ms");
+  report("resumed game on screen after first frame", "resumed", 1000, "ms");
+  report("RSS at first frame, bare Qt Quick window", "bare MiB", 1, "MiB");
+  report("RSS at first frame, tavrune (library)", "tavrune MiB", 1, "MiB");
+  report("RSS at first frame, tavrune (game to resume)", "resumed first frame MiB", 1, "MiB");
+  report("RSS with the resumed game on screen", "resumed game MiB", 1, "MiB");
+
+  xcb_disconnect(display().connection);
   stop(display().xvfb);
-  std::filesystem::remove_all(documents());
+  std::filesystem::remove_all(emptyDocuments());
+  std::filesystem::remove_all(resumedDocuments());
   return 0;
 }

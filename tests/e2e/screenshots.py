@@ -57,6 +57,14 @@ class Setting:
         self.args = ["--campaign", campaign, "--character", character]
         self.env["TAVRUNE_DICE_SEED"] = "1"
 
+    def game(self):
+        """The shipped hero two turns into the shipped campaign, saved as the
+        last session by the terminal player, so the window resumes it."""
+        env = dict(os.environ, TAVRUNE_DOCUMENTS_DIR=self.documents)
+        subprocess.run([self.cli, "play", "--campaign", "sunken_vault", "--character", "Tamsin Harrow",
+                        "--choose", "descend", "--choose", "follow_colonnade"],
+                       env=env, check=True, stdout=subprocess.DEVNULL)
+
     def install(self, name):
         shutil.copytree(os.path.join(CONTENT, "server", name),
                         os.path.join(self.documents, "Tavrune", "campaigns", name))
@@ -219,8 +227,60 @@ for shot in (story_node, story_locked_choice, story_dice_dialog):
 story_offline_picture.prepare = lambda setting: setting.story("old_mill", "Wren")
 
 
+def shell_control(app, name):
+    """A control of the game shell: a top-bar button when wide, a tab of the
+    bottom bar when narrow."""
+    return app.wait_for(lambda: app.find("push button", name) or app.find("page tab", name),
+                        describe=f'the control "{name}"')
+
+
+def in_game(app):
+    """The resumed game in the shell: the colonnade, two turns in."""
+    shell_control(app, "Map")
+    app.wait_for_node("label", "FALLEN COLONNADE")
+
+
+def game(app):
+    in_game(app)
+    settled(app)
+
+
+def game_sheet(control, pane):
+    def shot(app):
+        in_game(app)
+        app.press(shell_control(app, control))
+        app.wait_for_node("panel", pane)
+        settled(app)
+    return shot
+
+
+# The game shell at each size: wide, narrow (with its bottom bar) and full HD,
+# each with the three sheets it opens.
+SIZES = {"wide": (1280, 800), "narrow": (800, 1280), "full_hd": (1920, 1080)}
+GAME_SHOTS = {}
+for layout, size in SIZES.items():
+    for name, shot in (("game", game),
+                       ("game_map", game_sheet("Map", "Location map")),
+                       ("game_progress", game_sheet("Story", "Campaign progress")),
+                       ("game_character", game_sheet("Character", "Character Sheet"))):
+        def sized(app, shot=shot):
+            shot(app)
+        sized.prepare = Setting.game
+        sized.size = size
+        GAME_SHOTS[f"{name}_{layout}"] = sized
+
+
+def library_narrow(app):
+    library(app)
+
+
+library_narrow.prepare = getattr(library, "prepare", None)
+library_narrow.size = SIZES["narrow"]
+
+
 # name -> function(app) that brings the freshly started window to the screen;
-# a function's optional `prepare(setting)` runs before the program starts.
+# a function's optional `prepare(setting)` runs before the program starts, and
+# its optional `size` (width, height) is the window's size (1280 x 800 when absent).
 SHOTS = {
     "window": window,
     "library": library,
@@ -232,6 +292,8 @@ SHOTS = {
     "story_locked_choice": story_locked_choice,
     "story_dice_dialog": story_dice_dialog,
     "story_offline_picture": story_offline_picture,
+    "library_narrow": library_narrow,
+    **GAME_SHOTS,
 }
 
 
@@ -244,25 +306,39 @@ def main(arguments):
     if unknown:
         sys.exit("unknown shots: " + ", ".join(unknown) + "; known: " + ", ".join(SHOTS))
     os.makedirs(output, exist_ok=True)
-    with Session(width=1280, height=800) as session:
+    # One display (libatspi binds to the first bus it sees), as large as the
+    # largest window; each window is resized to its shot's size at the top
+    # left, and the shot is cut to the window.
+    sizes = {name: getattr(SHOTS[name], "size", SIZES["wide"]) for name in names}
+    screen = (max(width for width, _ in sizes.values()), max(height for _, height in sizes.values()))
+    with Session(width=screen[0], height=screen[1]) as session:
         for name in names:
-            with tempfile.TemporaryDirectory() as documents:
-                setting = Setting(program, documents)
-                try:
-                    prepare = getattr(SHOTS[name], "prepare", None)
-                    if prepare:
-                        prepare(setting)
-                    app = session.launch(setting.program, documents, args=setting.args,
-                                         extra_env=setting.env)
-                    try:
-                        SHOTS[name](app)
-                        path = app.screenshot(os.path.join(output, name + ".png"))
-                        print(path)
-                    finally:
-                        app.quit()
-                finally:
-                    setting.close()
+            take(session, program, output, name, sizes[name], screen)
 
+
+def take(session, program, output, name, size, screen):
+    with tempfile.TemporaryDirectory() as documents:
+        setting = Setting(program, documents)
+        try:
+            prepare = getattr(SHOTS[name], "prepare", None)
+            if prepare:
+                prepare(setting)
+            app = session.launch(setting.program, documents, args=setting.args, extra_env=setting.env)
+            try:
+                if size != SIZES["wide"]:  # the size the window opens at
+                    app.wait_for_node("frame", TITLE)
+                    app.resize(*size)
+                SHOTS[name](app)
+                path = os.path.join(output, name + ".png")
+                app.screenshot(path)
+                if size != screen:
+                    subprocess.run(["mogrify", "-crop", f"{size[0]}x{size[1]}+0+0", "+repage", path],
+                                   check=True)
+                print(path)
+            finally:
+                app.quit()
+        finally:
+            setting.close()
 
 if __name__ == "__main__":
     main(sys.argv[1:])

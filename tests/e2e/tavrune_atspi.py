@@ -297,11 +297,13 @@ class App:
         self.xdotool("type", "--delay", "20", text)
 
     def resize(self, width, height):
-        """Resizes the program's window (e.g. to try the narrow layout)."""
+        """Resizes the program's window (e.g. to try the narrow layout) and puts
+        it at the top left of the screen."""
         windows = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid",
                                   str(self.process.pid)],
                                  env=self.session.env, check=True, capture_output=True, text=True)
         for window in windows.stdout.split():
+            self.xdotool("windowmove", window, "0", "0")
             self.xdotool("windowsize", "--sync", window, str(width), str(height))
 
     def xdotool(self, *args):

@@ -30,18 +30,36 @@ Item {
         if (app.resumeCount > 0)
             return
         app.resumeCount = 1
+        // The game shell's types load in the background meanwhile.
+        app.loadShell(Component.Asynchronous)
         // Let the frame that triggered us finish; the resume publishes a state
         // that switches to the game when it succeeds.
         Qt.callLater(() => GameControllerProvider.autoResumeLastSession())
     }
 
+    // The game shell and the views it opens are loaded when first needed (or
+    // in the background after the first frame), so the first frame, which
+    // shows the library, does not wait for them.
+    property Component shellComponent: null
+    readonly property bool shellReady: shellComponent !== null && shellComponent.status === Component.Ready
+
+    function loadShell(mode: int): void {
+        if (app.shellComponent === null)
+            app.shellComponent = Qt.createComponent("GameShell.qml", mode)
+        else if (mode === Component.PreferSynchronous && app.shellComponent.status === Component.Loading)
+            app.shellComponent = Qt.createComponent("GameShell.qml", mode)
+        if (app.shellComponent.status === Component.Error)
+            console.error("The game shell could not be loaded:", app.shellComponent.errorString())
+    }
+
+    onInGameChanged: {
+        if (inGame)
+            loadShell(Component.Asynchronous)
+    }
+
     Component {
         id: libraryComponent
         CampaignSelectorView { protagonist: app.lastProtagonist }
-    }
-    Component {
-        id: shellComponent
-        GameShell {}
     }
 
     StackView {
@@ -54,7 +72,8 @@ Item {
                 id: home
                 objectName: "home"
                 anchors.fill: parent
-                component: app.inGame ? shellComponent : libraryComponent
+                // While the shell's types are still loading, the background shows.
+                component: app.inGame ? (app.shellReady ? app.shellComponent : null) : libraryComponent
             }
         }
         // A change of game ends every page over the first one.

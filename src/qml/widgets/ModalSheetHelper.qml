@@ -7,9 +7,9 @@ import QtQuick
 QtObject {
     id: helper
 
-    readonly property Component sheetComponent: Component {
-        TavruneModalSheet {}
-    }
+    // Loaded on first use: a component declared here would make the type
+    // loader see a cycle between this singleton and the sheet.
+    property Component sheetComponent: null
 
     // Opens content (a Component) in a bottom sheet over the window of
     // context (any item on screen), created with the given properties.
@@ -29,6 +29,8 @@ QtObject {
     // The same, returning the open sheet itself (a TavruneModalSheet, whose
     // finished(result) signal reports the closing), or null.
     function openSheet(context, content, properties, options) {
+        if (helper.sheetComponent === null)
+            helper.sheetComponent = Qt.createComponent("TavruneModalSheet.qml")
         const sheet = helper.sheetComponent.createObject(context, {
             content: content,
             contentProperties: properties || {},
