@@ -31,7 +31,7 @@ Item {
             return
         app.resumeCount = 1
         // The game shell's types load in the background meanwhile.
-        app.loadShell(Component.Asynchronous)
+        app.loadShell()
         // Let the frame that triggered us finish; the resume publishes a state
         // that switches to the game when it succeeds.
         Qt.callLater(() => GameControllerProvider.autoResumeLastSession())
@@ -43,18 +43,24 @@ Item {
     property Component shellComponent: null
     readonly property bool shellReady: shellComponent !== null && shellComponent.status === Component.Ready
 
-    function loadShell(mode: int): void {
-        if (app.shellComponent === null)
-            app.shellComponent = Qt.createComponent("GameShell.qml", mode)
-        else if (mode === Component.PreferSynchronous && app.shellComponent.status === Component.Loading)
-            app.shellComponent = Qt.createComponent("GameShell.qml", mode)
+    function loadShell(): void {
+        if (app.shellComponent !== null)
+            return
+        app.shellComponent = Qt.createComponent("GameShell.qml", Component.Asynchronous)
         if (app.shellComponent.status === Component.Error)
             console.error("The game shell could not be loaded:", app.shellComponent.errorString())
     }
 
     onInGameChanged: {
         if (inGame)
-            loadShell(Component.Asynchronous)
+            loadShell()
+    }
+    Connections {
+        target: app.shellComponent
+        function onStatusChanged() {
+            if (app.shellComponent.status === Component.Error)
+                console.error("The game shell could not be loaded:", app.shellComponent.errorString())
+        }
     }
 
     Component {
@@ -104,6 +110,8 @@ Item {
     }
 
     Component.onCompleted: {
+        if (inGame)
+            loadShell()
         Navigator.stack = pages
         Navigator.messageBar = messageBar
     }
