@@ -254,15 +254,33 @@ def game_sheet(control, pane):
     return shot
 
 
+def game_dice(app):
+    """A dice check in the game: the dialog over the story."""
+    in_game(app)
+    app.press(app.wait_for_node("push button", "Leap from column to fallen column"))
+    app.wait_for_node("push button", "Continue Story")
+    settled(app)
+
+
+def game_roster(app):
+    """The roster opened from the game, the hero in play marked."""
+    in_game(app)
+    app.press(app.wait_for_node("push button", "Select Character"))
+    app.wait_for_node("push button", "Tamsin Harrow")
+    settled(app)
+
+
 # The game shell at each size: wide, narrow (with its bottom bar) and full HD,
-# each with the three sheets it opens.
+# each with the three sheets it opens and a dice check.
 SIZES = {"wide": (1280, 800), "narrow": (800, 1280), "full_hd": (1920, 1080)}
 GAME_SHOTS = {}
 for layout, size in SIZES.items():
     for name, shot in (("game", game),
                        ("game_map", game_sheet("Map", "Location map")),
                        ("game_progress", game_sheet("Story", "Campaign progress")),
-                       ("game_character", game_sheet("Character", "Character Sheet"))):
+                       ("game_character", game_sheet("Character", "Character Sheet")),
+                       ("game_dice", game_dice),
+                       ("game_roster", game_roster)):
         def sized(app, shot=shot):
             shot(app)
         sized.prepare = Setting.game
@@ -270,12 +288,13 @@ for layout, size in SIZES.items():
         GAME_SHOTS[f"{name}_{layout}"] = sized
 
 
-def library_narrow(app):
-    library(app)
-
-
-library_narrow.prepare = getattr(library, "prepare", None)
-library_narrow.size = SIZES["narrow"]
+def narrow(shot):
+    """The same screen in a window of the narrow layout's size."""
+    def sized(app):
+        shot(app)
+    sized.prepare = getattr(shot, "prepare", None)
+    sized.size = SIZES["narrow"]
+    return sized
 
 
 # name -> function(app) that brings the freshly started window to the screen;
@@ -292,7 +311,9 @@ SHOTS = {
     "story_locked_choice": story_locked_choice,
     "story_dice_dialog": story_dice_dialog,
     "story_offline_picture": story_offline_picture,
-    "library_narrow": library_narrow,
+    "library_narrow": narrow(library),
+    "store_narrow": narrow(store),
+    "uninstall_dialog_narrow": narrow(uninstall_dialog),
     **GAME_SHOTS,
 }
 
