@@ -2,7 +2,9 @@
 // on Mesa), against a bare Qt Quick window on the same Qt:
 //
 //  - first frame: from spawning the program to its first frame on screen, for
-//    tavrune (library, nothing to resume) and for the bare window;
+//    tavrune (library, nothing to resume), for the bare window and for a bare
+//    Qt Quick Controls window with one line of text (what any window of this
+//    style that shows text pays: fonts, the controls' plugins, text shaders);
 //  - resumed game: with a game of the shipped campaign in progress, from
 //    tavrune's first frame to the frame that shows the resumed game;
 //  - resident memory (VmRSS) of each program when its first frame is shown,
@@ -246,11 +248,14 @@ struct StartUp {
 // awaited is not empty, until its top bar shows awaited. With settle set, it
 // instead waits until the top bar stays the same for a while and returns it.
 std::optional<StartUp> startUp(const std::string& program, const std::filesystem::path& documents,
-                               const std::string& awaited, bool settle = false) {
+                               const std::string& awaited, bool settle = false,
+                               const char* argument = nullptr) {
   using namespace std::chrono_literals;
   const auto env = programEnvironment(documents);
   const auto start = Clock::now();
-  Child child = spawn({program}, env);
+  std::vector<std::string> args{program};
+  if (argument != nullptr) args.emplace_back(argument);
+  Child child = spawn(args, env);
   if (child.pid <= 0) return std::nullopt;
   const auto seconds = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
   const auto deadline = start + 20s;
@@ -304,9 +309,10 @@ std::optional<StartUp> startUp(const std::string& program, const std::filesystem
   return result;
 }
 
-void BM_FirstFrame(benchmark::State& state, const char* label, const char* program) {
+void BM_FirstFrame(benchmark::State& state, const char* label, const char* program,
+                   const char* argument) {
   for (auto _ : state) {
-    const auto run = startUp(program, emptyDocuments(), {});
+    const auto run = startUp(program, emptyDocuments(), {}, false, argument);
     if (!run) {
       state.SkipWithError("the program showed no frame");
       break;
@@ -375,13 +381,19 @@ bool startDisplay() {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_FirstFrame, tavrune, "tavrune", TAVRUNE_APP)
+BENCHMARK_CAPTURE(BM_FirstFrame, tavrune, "tavrune", TAVRUNE_APP, nullptr)
     ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_FirstFrame, bare_quick_window, "bare", BARE_WINDOW_APP)
+BENCHMARK_CAPTURE(BM_FirstFrame, bare_quick_window, "bare", BARE_WINDOW_APP, nullptr)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FirstFrame, bare_controls_window, "controls", BARE_WINDOW_APP, "--controls")
     ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(9)
@@ -435,6 +447,7 @@ int main(int argc, char** argv) {
   // and read the settled game's top bar.
   startUp(TAVRUNE_APP, emptyDocuments(), {});
   startUp(BARE_WINDOW_APP, emptyDocuments(), {});
+  startUp(BARE_WINDOW_APP, emptyDocuments(), {}, false, "--controls");
   const auto library = startUp(TAVRUNE_APP, emptyDocuments(), {}, true);
   const auto game = startUp(TAVRUNE_APP, resumedDocuments(), {}, true);
   if (!library || !game || sameTopBar(game->finalTopBar, library->finalTopBar)) {
@@ -453,9 +466,15 @@ int main(int argc, char** argv) {
     std::printf("  %-44s %8.2f\n", "ratio tavrune / bare",
                 median(samples()["tavrune"]) / median(samples()["bare"]));
   }
+  report("first frame, bare Qt Quick Controls window", "controls", 1000, "ms");
+  if (!samples()["tavrune"].empty() && !samples()["controls"].empty()) {
+    std::printf("  %-44s %8.2f\n", "ratio tavrune / bare controls",
+                median(samples()["tavrune"]) / median(samples()["controls"]));
+  }
   report("first frame, tavrune (game to resume)", "resumed first frame", 1000, "ms");
   report("resumed game on screen after first frame", "resumed", 1000, "ms");
   report("RSS at first frame, bare Qt Quick window", "bare MiB", 1, "MiB");
+  report("RSS at first frame, bare controls window", "controls MiB", 1, "MiB");
   report("RSS at first frame, tavrune (library)", "tavrune MiB", 1, "MiB");
   report("RSS at first frame, tavrune (game to resume)", "resumed first frame MiB", 1, "MiB");
   report("RSS with the resumed game on screen", "resumed game MiB", 1, "MiB");
