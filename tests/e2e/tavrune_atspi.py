@@ -48,8 +48,12 @@ def _wait(predicate, timeout, interval, describe):
 
 
 def _stop(process, timeout=5.0):
-    """Ends one process we started, by its pid, and reaps it."""
-    if process is None or process.poll() is not None:
+    """Ends one process we started, by its pid, reaps it and closes its pipe."""
+    if process is None:
+        return
+    if process.stdout is not None:
+        process.stdout.close()
+    if process.poll() is not None:
         return
     process.terminate()
     try:
@@ -140,8 +144,10 @@ class Session:
         if extra_env:
             env.update(extra_env)
         log_path = os.path.join(self.folder, f"app-{len(self.apps)}.log")
-        log = open(log_path, "w")
-        process = self._spawn([str(program), *args], env=env, stdout=log, stderr=subprocess.STDOUT)
+        # The program writes through its own copy of the descriptor.
+        with open(log_path, "w") as log:
+            process = self._spawn([str(program), *args], env=env, stdout=log,
+                                  stderr=subprocess.STDOUT)
         app = App(self, process, log_path)
         self.apps.append(app)
         return app
