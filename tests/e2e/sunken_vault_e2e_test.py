@@ -32,6 +32,8 @@ ROUTE = "escape, leaving the Heart"
 # The route breaks off after this many choices of chapter two to leave,
 # quit and come back.
 BREAK_AFTER = 5
+# How long a start (and the resume of the game after it) may take.
+STARTUP_TIMEOUT = 30
 
 
 def read_route(playthrough, name):
@@ -136,8 +138,12 @@ class SunkenVaultTest(unittest.TestCase):
             app.screenshot(os.path.join(self.shots, name + ".png"))
 
     def launch(self, documents):
+        """Starts the program and waits for it on the accessibility bus; a
+        start on a machine busy with builds can take well over the usual
+        second."""
         app = self.session.launch(TAVRUNE, documents)
         self.addCleanup(app.quit)
+        app.root(timeout=STARTUP_TIMEOUT)
         return app
 
     # --- what the character file says
@@ -220,7 +226,7 @@ class SunkenVaultTest(unittest.TestCase):
             app = self.launch(documents)
             # First start on an empty documents folder: the library; then the
             # roster (no character chosen yet), the hero's sheet and "Embark".
-            app.press(app.wait_for_node("push button", VAULT))
+            app.press(app.wait_for_node("push button", VAULT, timeout=STARTUP_TIMEOUT))
             app.press(app.wait_for_node("push button", HERO))
             app.press(app.wait_for_node("push button", "Embark"))
             app.wait_for_node("push button", "Map")
@@ -236,7 +242,7 @@ class SunkenVaultTest(unittest.TestCase):
             # Start again: the game resumes on the same node, with the same
             # room, text, counters and choices.
             app = self.launch(documents)
-            app.wait_for_node("push button", "Map")
+            app.wait_for_node("push button", "Map", timeout=STARTUP_TIMEOUT)
             self.wait_for_cards(app, steps[pause].texts, f"the resumed {steps[pause].node}")
             self.assertEqual(self.story_screen(app)[0], labels_before)
             self.assertEqual(self.saved_place(documents), place)
@@ -276,7 +282,7 @@ class SunkenVaultTest(unittest.TestCase):
             # the last session starts a new run from the first chapter, and the
             # finished run stays in the log.
             app = self.launch(documents)
-            app.wait_for_node("push button", "Map")
+            app.wait_for_node("push button", "Map", timeout=STARTUP_TIMEOUT)
             self.wait_for_cards(app, steps[0].texts, "the first node of a new run")
             app.wait_for_node("label", "MOVES 0")
             app.wait_for_node("label", "SCORE 0")

@@ -206,7 +206,12 @@ class App:
                     return application
             return None
         if self._root is None:
-            self._root = _wait(find_application, timeout, 0.05, "the program on the accessibility bus")
+            try:
+                self._root = _wait(find_application, timeout, 0.05,
+                                   "the program on the accessibility bus")
+            except HarnessError as error:
+                # Running but not on the bus: what it wrote tells why.
+                raise HarnessError(f"{error}; the program wrote:\n{self.log()}") from None
         return self._root
 
     @staticmethod
