@@ -274,4 +274,36 @@ TestCase {
         verify(embedded.implicitHeight > 400)
         compare(embedded.implicitHeight, free.implicitHeight)
     }
+
+    // A one-node story: the node has no choices, as at the end of a story.
+    function test_12_aNodeWithoutChoicesEndsTheStoryWithTheWayBack() {
+        verify(TestFixture.writeFile("Tavrune/campaigns/last_page/campaign.json", JSON.stringify({
+            id: "last_page",
+            title: "The Last Page",
+            chapters: [{ id: "one", path: "chapter_01", title: "Epilogue" }]
+        })))
+        verify(TestFixture.writeFile("Tavrune/campaigns/last_page/chapter_01/story.json", JSON.stringify({
+            chapter_title: "Epilogue",
+            starting_node: "end",
+            nodes: { end: { id: "end", text: "The tide comes back in.", assets: { location: "Shore" } } }
+        })))
+        verify(TestFixture.writeFile("Tavrune/characters/wren.json", JSON.stringify({
+            name: "Wren", health: { current: 10, max: 10 }
+        })))
+        verify(TestFixture.startCampaign("last_page", "Wren"),
+               GameControllerProvider.lastError + " " + TestFixture.debugLines().join("; ")
+               + " " + JSON.stringify(TestFixture.campaign("last_page")))
+        const view = createView(false)
+        compare(cards(view).length, 0)
+        const end = findChild(view, "storyEnd")
+        verify(end.visible)
+        mouseClick(findChild(view, "returnToLibrary"))
+        tryCompare(GameControllerProvider, "isInGame", false)
+        verify(!end.visible)
+
+        // A node with choices shows none of it.
+        startAtTheYard()
+        const yard = createView(false)
+        verify(!findChild(yard, "storyEnd").visible)
+    }
 }

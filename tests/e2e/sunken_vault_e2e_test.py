@@ -201,11 +201,12 @@ class SunkenVaultTest(unittest.TestCase):
             app.wait_for(lambda: self.saved_place(documents) == (step.next_chapter, step.next_node),
                          describe=f"the move {step}")
 
-    def leave_and_quit(self, app, documents):
-        """Back to the library with "Campaign Library", then quit; returns the
-        place saved in the character file."""
+    def leave_and_quit(self, app, documents, control="Campaign Library"):
+        """Back to the library with the control (by default the top bar's
+        "Campaign Library"), then quit; returns the place saved in the
+        character file."""
         place = self.saved_place(documents)
-        app.press(app.wait_for_node("push button", "Campaign Library"))
+        app.press(app.wait_for_node("push button", control))
         app.wait_for_node("push button", VAULT)
         app.wait_gone("push button", "Map")
         self.assertEqual(self.saved_place(documents), place)
@@ -250,7 +251,7 @@ class SunkenVaultTest(unittest.TestCase):
 
             self.play(app, documents, steps[pause:])
 
-            # The ending: its text and no choice left.
+            # The ending: its text, no choice left, and the way back.
             self.assertEqual(last_node, "flats_epilogue")
             self.assertEqual(last_story["nodes"][last_node]["choices"], [])
             epilogue_close = last_story["nodes"][last_node]["description_segments"][-1]["text"].strip()
@@ -260,6 +261,7 @@ class SunkenVaultTest(unittest.TestCase):
             self.assertIn("The harbour is dry.", ending)        # the Heart was left in place
             self.assertNotIn("moneylenders", ending)
             self.assertEqual(self.story_screen(app)[1], [])
+            app.wait_for_node("label", "The story ends here.")
             self.shot(app, "ending")
 
             # The character file: the campaign completed, its run logged once
@@ -275,7 +277,7 @@ class SunkenVaultTest(unittest.TestCase):
             self.assertEqual(runs[0]["final_location_name"], "Tidal Flats")
             self.assertEqual(self.story_screen(app)[0][:3],
                              [f"SCORE {score}", f"MOVES {progress['moves']}", "TIDAL FLATS"])
-            self.leave_and_quit(app, documents)
+            self.leave_and_quit(app, documents, "Return to Campaign Library")
             self.assertEqual(self.hero(documents)["completion_logs"], hero["completion_logs"])
 
             # Start again: a finished campaign is not resumed at its ending;

@@ -181,6 +181,8 @@ FocusScope {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 12
+                // Takes no room when the node has no choices.
+                visible: cards.count > 0
 
                 Repeater {
                     model: cards
@@ -188,6 +190,57 @@ FocusScope {
                     ChoiceCard {
                         Layout.fillWidth: true
                         onActivated: root.pressChoice(index)
+                    }
+                }
+            }
+
+            // A node without choices (the end of a story) says so and offers
+            // the way back to the library, instead of an empty list.
+            ColumnLayout {
+                objectName: "storyEnd"
+                Layout.fillWidth: true
+                Layout.topMargin: 4
+                spacing: 16
+                visible: cards.count === 0 && GameControllerProvider.isInGame
+
+                Label {
+                    Layout.fillWidth: true
+                    text: "The story ends here."
+                    color: Theme.white(0.7)
+                    font.family: Theme.storyFont
+                    font.italic: true
+                    font.pixelSize: 18
+                    wrapMode: Text.WordWrap
+                }
+                Button {
+                    id: returnButton
+                    objectName: "returnToLibrary"
+                    text: "Return to Campaign Library"
+                    font.family: Theme.uiFont
+                    font.bold: true
+                    font.capitalization: Font.MixedCase
+                    flat: true
+                    leftPadding: 20
+                    rightPadding: 20
+                    Accessible.name: text
+                    Accessible.onPressAction: returnButton.clicked()
+                    onClicked: GameControllerProvider.exitToMenu()
+                    Keys.onReturnPressed: returnButton.clicked()
+                    Keys.onEnterPressed: returnButton.clicked()
+
+                    background: Rectangle {
+                        implicitHeight: 44
+                        radius: 8
+                        color: returnButton.down ? Theme.darkGold : Theme.gold
+                        border.width: returnButton.visualFocus ? 2 : 0
+                        border.color: Theme.paleGold
+                    }
+                    contentItem: Text {
+                        text: returnButton.text
+                        font: returnButton.font
+                        color: Theme.textOnGold
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
                     }
                 }
             }
