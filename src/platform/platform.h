@@ -52,11 +52,16 @@ std::filesystem::path programFolder();
 // the system cannot convert (before 1970 on Windows) gives its UTC form.
 std::tm localTime(std::time_t when);
 
-// Creates file, which must not exist, writes bytes into it and flushes them
-// to the disk before closing it. Returns false, having changed nothing, when
-// a file or folder of that name exists already. Any other failure removes
-// what was created and throws std::filesystem::filesystem_error.
-bool createFileDurably(const std::filesystem::path& file, std::string_view bytes);
+// Creates file, which must not exist, writes bytes into it and, when flush is
+// true, flushes them to the disk before closing it. Returns false, having
+// changed nothing, when a file or folder of that name exists already. Any
+// other failure removes what was created and throws
+// std::filesystem::filesystem_error.
+bool createNewFile(const std::filesystem::path& file, std::string_view bytes, bool flush);
+// createNewFile with the flush to disk.
+inline bool createFileDurably(const std::filesystem::path& file, std::string_view bytes) {
+  return createNewFile(file, bytes, true);
+}
 
 // Moves source over target in one step, replacing target when it exists, and
 // makes the move itself durable: after a crash or a power cut, target is

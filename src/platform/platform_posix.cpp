@@ -125,7 +125,7 @@ std::tm localTime(std::time_t when) {
   return parts;
 }
 
-bool createFileDurably(const std::filesystem::path& file, std::string_view bytes) {
+bool createNewFile(const std::filesystem::path& file, std::string_view bytes, bool flush) {
   // 0666 lets the process's umask decide the permissions, as for any new file.
   int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) {
@@ -148,7 +148,7 @@ bool createFileDurably(const std::filesystem::path& file, std::string_view bytes
     data += written;
     size -= static_cast<std::size_t>(written);
   }
-  if (::fsync(fd) != 0) abandon("cannot flush", errno);
+  if (flush && ::fsync(fd) != 0) abandon("cannot flush", errno);
   int closing = fd;
   fd = -1;
   if (::close(closing) != 0) abandon("cannot close", errno);

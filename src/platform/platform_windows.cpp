@@ -160,7 +160,7 @@ std::tm localTime(std::time_t when) {
   return parts;
 }
 
-bool createFileDurably(const std::filesystem::path& file, std::string_view bytes) {
+bool createNewFile(const std::filesystem::path& file, std::string_view bytes, bool flush) {
   Handle handle(::CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!handle.valid()) {
@@ -184,7 +184,7 @@ bool createFileDurably(const std::filesystem::path& file, std::string_view bytes
     data += written;
     size -= written;
   }
-  if (!::FlushFileBuffers(handle.get())) abandon("cannot flush", ::GetLastError());
+  if (flush && !::FlushFileBuffers(handle.get())) abandon("cannot flush", ::GetLastError());
   if (!handle.close()) abandon("cannot close", ::GetLastError());
   return true;
 }

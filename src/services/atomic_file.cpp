@@ -1,6 +1,5 @@
 #include "services/atomic_file.h"
 
-#include <fstream>
 #include <random>
 #include <system_error>
 
@@ -21,11 +20,12 @@ std::string randomSuffix() {
   return suffix;
 }
 
-// A new temporary file beside the target holding the bytes, already on the
-// disk; removed when it goes out of scope unless it replaced the target.
+// A new temporary file beside the target holding the bytes, on the disk
+// already when flush is true; removed when it goes out of scope unless it
+// replaced the target.
 class TemporaryFile {
  public:
-  TemporaryFile(const std::filesystem::path& target, std::string_view bytes) {
+  TemporaryFile(const std::filesystem::path& target, std::string_view bytes, bool flush) {
     const auto folder =
         target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
     // A dot name that never ends with the target's extension, so folder
@@ -35,7 +35,7 @@ class TemporaryFile {
       name += target.filename();
       name += ".tmp-" + randomSuffix();
       auto candidate = folder / name;
-      if (platform::createFileDurably(candidate, bytes)) {
+      if (platform::createNewFile(candidate, bytes, flush)) {
         path_ = std::move(candidate);
         return;
       }
@@ -52,8 +52,14 @@ class TemporaryFile {
 
   const std::filesystem::path& path() const { return path_; }
 
+  // Renames the file over the target and makes the rename durable.
   void replace(const std::filesystem::path& target) {
     platform::replaceFileDurably(path_, target);
+    replaced_ = true;
+  }
+  // The same rename without any flush to disk, for throwaway folders.
+  void replaceWithoutFlushing(const std::filesystem::path& target) {
+    std::filesystem::rename(path_, target);
     replaced_ = true;
   }
 
@@ -62,49 +68,15 @@ class TemporaryFile {
   bool replaced_ = false;
 };
 
-// The same replacement without any flush to disk, for throwaway folders: the
-// bytes go to a temporary file beside the target, which is renamed over it.
-void writeWithoutFlushing(const std::filesystem::path& path, std::string_view bytes,
-                          const AtomicWriteHooks& hooks) {
-  const auto folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-  std::filesystem::path temporary;
-  for (int attempt = 0; attempt < 100 && temporary.empty(); ++attempt) {
-    std::filesystem::path name(".");
-    name += path.filename();
-    name += ".tmp-" + randomSuffix();
-    std::error_code error;
-    if (!std::filesystem::exists(folder / name, error)) temporary = folder / name;
-  }
-  if (temporary.empty()) {
-    throw std::filesystem::filesystem_error("cannot create a temporary file", path,
-                                            std::make_error_code(std::errc::file_exists));
-  }
-  try {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      throw std::filesystem::filesystem_error("cannot write", path,
-                                              std::make_error_code(std::errc::io_error));
-    }
-    if (hooks.beforeRename) hooks.beforeRename(temporary);
-    std::filesystem::rename(temporary, path);
-  } catch (...) {
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    throw;
-  }
-}
-
 void writeAtomically(const std::filesystem::path& path, std::string_view bytes,
                      const AtomicWriteHooks& hooks) {
-  if (!hooks.durable) {
-    writeWithoutFlushing(path, bytes, hooks);
-    return;
-  }
-  TemporaryFile temporary(path, bytes);
+  TemporaryFile temporary(path, bytes, hooks.durable);
   if (hooks.beforeRename) hooks.beforeRename(temporary.path());
-  temporary.replace(path);
+  if (hooks.durable) {
+    temporary.replace(path);
+  } else {
+    temporary.replaceWithoutFlushing(path);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "services/character_storage_service.h"
 
 #include <exception>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <system_error>
@@ -112,7 +113,9 @@ CharacterStorageService::CharacterStorageService(const Environment& environment)
 std::optional<std::filesystem::path> CharacterStorageService::charactersDir() const {
   if (environment_.documentsDir.empty()) return std::nullopt;
   auto folder = environment_.documentsDir / "Tavrune" / "characters";
+  // Every save asks for the folder: one look suffices once it exists.
   std::error_code error;
+  if (std::filesystem::is_directory(folder, error)) return folder;
   std::filesystem::create_directories(folder, error);
   if (error || !std::filesystem::is_directory(folder, error)) return std::nullopt;
   return folder;
@@ -124,8 +127,30 @@ std::optional<std::filesystem::path> CharacterStorageService::sessionFile() cons
 }
 
 Protagonist CharacterStorageService::saveCharacter(const Protagonist& protagonist) const {
+  const auto portrait = writeCharacterFile(protagonist, nullptr);
+  if (!portrait || *portrait == protagonist.portraitAsset) return protagonist;
+  return protagonist.copyWith({.portraitAsset = *portrait});
+}
+
+void CharacterStorageService::writeCharacter(const Protagonist& protagonist) const {
+  writeCharacterFile(protagonist, nullptr);
+}
+
+void CharacterStorageService::updateCharacterCampaignProgress(
+    std::string_view campaignId, const CampaignProgressRecord& record,
+    const Protagonist& protagonist) const {
+  // The record goes straight into the character's document, which is what a
+  // copy of the character holding it would write: an existing entry keeps
+  // its place, a new one goes last.
+  writeCharacterFile(protagonist, [&](json::object& document) {
+    document["campaign_progress"].as_object()[campaignId] = record.toJson();
+  });
+}
+
+std::optional<std::string> CharacterStorageService::writeCharacterFile(
+    const Protagonist& protagonist, const std::function<void(json::object&)>& amend) const {
   const auto folder = charactersDir();
-  if (!folder) return protagonist;
+  if (!folder) return std::nullopt;
   try {
     const std::string stem = fileStem(protagonist.name);
     const auto target = *folder / pathFromUtf8(stem + ".jpg");
@@ -151,27 +176,22 @@ Protagonist CharacterStorageService::saveCharacter(const Protagonist& protagonis
     } else if (isFile(target)) {
       portrait = targetText;
     }
-    Protagonist saved = protagonist.copyWith({.portraitAsset = portrait});
+    // The file holds the character with the portrait found above; setting
+    // that one member keeps its place in the document.
+    json::object document = protagonist.toJson();
+    if (portrait != protagonist.portraitAsset) document["portrait_asset"] = portrait;
+    if (amend) amend(document);
     const auto file = *folder / pathFromUtf8(stem + ".json");
-    writeFileAtomically(file, json::serialize(saved.toJson()),
-                        {.durable = environment_.durableWrites});
+    writeFileAtomically(file, json::serialize(document), {.durable = environment_.durableWrites});
     if (moving) {
       const auto oldFile = *folder / pathFromUtf8(oldStem + ".json");
       std::error_code ignored;
       if (isFile(oldFile) && !isSameFile(oldFile, file)) std::filesystem::remove(oldFile, ignored);
     }
-    return saved;
+    return portrait;
   } catch (const std::exception&) {
-    return protagonist;
+    return std::nullopt;
   }
-}
-
-void CharacterStorageService::updateCharacterCampaignProgress(
-    std::string_view campaignId, const CampaignProgressRecord& record,
-    const Protagonist& protagonist) const {
-  OrderedMap<CampaignProgressRecord> progress = protagonist.campaignProgress;
-  progress.insertOrAssign(std::string(campaignId), record);
-  saveCharacter(protagonist.copyWith({.campaignProgress = std::move(progress)}));
 }
 
 InventoryItem CharacterStorageService::decoupleItemAsset(const CampaignManifest& campaign,

@@ -9,6 +9,7 @@
 // pictures. Files are replaced atomically. Holds nothing beyond its Environment.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,10 @@ class CharacterStorageService {
   // as saved (its portrait may be that copy); the argument unchanged when
   // there is no characters folder or the save fails.
   Protagonist saveCharacter(const Protagonist& protagonist) const;
+
+  // Writes the character file as saveCharacter does, for a caller that keeps
+  // its own copy of the character: nothing is returned and nothing copied.
+  void writeCharacter(const Protagonist& protagonist) const;
 
   // Saves the character with its progress in one campaign set to record (an
   // existing entry keeps its place, a new one goes last).
@@ -75,6 +80,12 @@ class CharacterStorageService {
   std::optional<std::filesystem::path> charactersDir() const;
   // {documents}/last_session.json; none without a documents folder.
   std::optional<std::filesystem::path> sessionFile() const;
+
+  // Writes the character file (its document changed by amend, when given)
+  // and copies the portrait beside it. Returns the portrait reference the
+  // file holds; none when there is no characters folder or the save fails.
+  std::optional<std::string> writeCharacterFile(
+      const Protagonist& protagonist, const std::function<void(json::object&)>& amend) const;
 
   std::vector<Protagonist> loadDefaultHeroes(const std::vector<CampaignManifest>& campaigns,
                                              bool shipped) const;

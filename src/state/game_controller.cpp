@@ -392,21 +392,28 @@ void GameController::restartChapter() {
 void GameController::autoSaveProgress() {
   if (!state_.activeCampaign || !state_.playerState) return;
   const auto campaign = state_.activeCampaign;
+  // Kept alive here: the publication below replaces the state's player.
   const auto player = state_.playerState;
-  const Protagonist protagonist = player->protagonist;
+  const Protagonist& protagonist = player->protagonist;
   const std::string& id = campaign->id;
 
-  // Item pictures move into the character's own folder, one item after another.
-  std::vector<InventoryItem> handled;
-  handled.reserve(player->inventory.size());
-  for (const auto& item : player->inventory) {
-    if (liesInCharactersFolder(item.asset)) {
-      handled.push_back(item);
-    } else {
-      handled.push_back(characters_.decoupleItemAsset(*campaign, item, protagonist));
+  // Item pictures move into the character's own folder, one item after
+  // another. An inventory whose pictures all lie there already stays as it is.
+  const bool decoupled =
+      std::all_of(player->inventory.begin(), player->inventory.end(),
+                  [](const InventoryItem& item) { return liesInCharactersFolder(item.asset); });
+  if (!decoupled) {
+    std::vector<InventoryItem> handled;
+    handled.reserve(player->inventory.size());
+    for (const auto& item : player->inventory) {
+      if (liesInCharactersFolder(item.asset)) {
+        handled.push_back(item);
+      } else {
+        handled.push_back(characters_.decoupleItemAsset(*campaign, item, protagonist));
+      }
     }
+    player->inventory = std::move(handled);
   }
-  player->inventory = handled;
 
   // A completion carried into this chapter by an advance was logged when it
   // happened: the run is logged once, and the chapter stays resumable.
@@ -444,22 +451,22 @@ void GameController::autoSaveProgress() {
   record.currentHp = protagonist.health.current;
   record.moves = moveCounter_;
   record.score = state_.score;
-  record.inventory = handled;
+  record.inventory = player->inventory;
   record.flags = player->flags;
   record.isCompleted = completed;
   record.lastLocationName = state_.currentRoomName;
   record.lastSceneAsset = state_.illustrationAsset;
   record.lastPlayed = environment_.timeStamp();
 
-  OrderedMap<CampaignProgressRecord> progress = protagonist.campaignProgress;
-  progress.insertOrAssign(id, record);
-  const Protagonist updated =
-      protagonist.copyWith({.campaignProgress = progress, .completionLogs = log});
+  // The published player is a copy holding the new record and log; the same
+  // character is what the file receives.
+  const auto next = std::make_shared<PlayerState>(*player);
+  Protagonist& updated = next->protagonist;
+  updated.campaignProgress.insertOrAssign(id, std::move(record));
+  updated.completionLogs = std::move(log);
+  publish(state_.copyWith({.playerState = next}));
 
-  publish(state_.copyWith(
-      {.playerState = std::make_shared<PlayerState>(player->copyWith({.protagonist = updated}))}));
-
-  characters_.updateCharacterCampaignProgress(id, record, updated);
+  characters_.writeCharacter(updated);
   characters_.saveLastSession(protagonist.name, id);
 }
 
