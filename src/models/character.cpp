@@ -195,7 +195,16 @@ InventoryItem InventoryItem::fromJson(const json::object& object) {
 }
 
 json::object InventoryItem::toJson() const {
-  return {{"id", id}, {"name", name}, {"qty", qty}, {"description", description}, {"asset", asset}};
+  // Built member by member into a table of the right size: every save writes
+  // each item of the inventory.
+  json::object out;
+  out.reserve(5);
+  out.emplace("id", id);
+  out.emplace("name", name);
+  out.emplace("qty", qty);
+  out.emplace("description", description);
+  out.emplace("asset", asset);
+  return out;
 }
 
 // --- Progress and completion records
@@ -233,6 +242,7 @@ CampaignProgressRecord CampaignProgressRecord::fromJson(const json::object& obje
 
 json::object CampaignProgressRecord::toJson() const {
   json::object out;
+  out.reserve(14);
   out["current_chapter"] = currentChapter;
   out["current_node_id"] = currentNodeId;
   json::array visited;
@@ -275,6 +285,7 @@ CampaignCompletionRecord CampaignCompletionRecord::fromJson(
 
 json::object CampaignCompletionRecord::toJson() const {
   json::object out;
+  out.reserve(9);
   out["campaign_id"] = campaignId;
   out["campaign_title"] = campaignTitle;
   out["currency_symbol"] = currencySymbol;
@@ -327,6 +338,7 @@ Protagonist Protagonist::fromDocument(std::string_view text) {
 
 json::object Protagonist::toJson() const {
   json::object out;
+  out.reserve(12);
   out["name"] = name;
   out["class"] = characterClass;
   out["gender"] = gender;
