@@ -33,15 +33,15 @@ std::string readTextEither(const json::object& object, std::string_view snake,
   return readStrictText(object, camel, fallback);
 }
 
-json::array toJsonArray(const std::vector<InventoryItem>& items) {
-  json::array out;
+json::array toJsonArray(const std::vector<InventoryItem>& items, json::storage_ptr storage = {}) {
+  json::array out(storage);
   out.reserve(items.size());
-  for (const auto& item : items) out.emplace_back(item.toJson());
+  for (const auto& item : items) out.emplace_back(item.toJson(storage));
   return out;
 }
 
-json::object toJsonObject(const OrderedMap<bool>& flags) {
-  json::object out;
+json::object toJsonObject(const OrderedMap<bool>& flags, json::storage_ptr storage = {}) {
+  json::object out(std::move(storage));
   out.reserve(flags.size());
   for (const auto& [key, value] : flags) out[key] = value;
   return out;
@@ -55,8 +55,8 @@ Health Health::fromJson(const json::object& object) {
   return {readStrictInteger(object, "current", 10), readStrictInteger(object, "max", 10)};
 }
 
-json::object Health::toJson() const {
-  return {{"current", current}, {"max", max}};
+json::object Health::toJson(json::storage_ptr storage) const {
+  return json::object({{"current", current}, {"max", max}}, std::move(storage));
 }
 
 Health Health::copyWith(const Patch& patch) const {
@@ -67,8 +67,8 @@ EnergyMeter EnergyMeter::fromJson(const json::object& object) {
   return {readStrictInteger(object, "current", 0), readStrictInteger(object, "max", 0)};
 }
 
-json::object EnergyMeter::toJson() const {
-  return {{"current", current}, {"max", max}};
+json::object EnergyMeter::toJson(json::storage_ptr storage) const {
+  return json::object({{"current", current}, {"max", max}}, std::move(storage));
 }
 
 // --- Attributes
@@ -84,9 +84,14 @@ Attributes Attributes::fromJson(const json::object& object) {
   return attributes;
 }
 
-json::object Attributes::toJson() const {
-  return {{"strength", strength},         {"dexterity", dexterity}, {"constitution", constitution},
-          {"intelligence", intelligence}, {"wisdom", wisdom},       {"charisma", charisma}};
+json::object Attributes::toJson(json::storage_ptr storage) const {
+  return json::object({{"strength", strength},
+                       {"dexterity", dexterity},
+                       {"constitution", constitution},
+                       {"intelligence", intelligence},
+                       {"wisdom", wisdom},
+                       {"charisma", charisma}},
+                      std::move(storage));
 }
 
 std::int64_t Attributes::getModifier(std::string_view name) const {
@@ -139,11 +144,12 @@ Skills Skills::fromJson(const json::object& object) {
   return skills;
 }
 
-json::object Skills::toJson() const {
-  json::object out{{"sleight_of_hand", sleightOfHand},
-                   {"stealth", stealth},
-                   {"perception", perception},
-                   {"athletics", athletics}};
+json::object Skills::toJson(json::storage_ptr storage) const {
+  json::object out({{"sleight_of_hand", sleightOfHand},
+                    {"stealth", stealth},
+                    {"perception", perception},
+                    {"athletics", athletics}},
+                   std::move(storage));
   for (const auto& [key, bonus] : extraSkills) out[key] = bonus;
   return out;
 }
@@ -194,10 +200,10 @@ InventoryItem InventoryItem::fromJson(const json::object& object) {
   return item;
 }
 
-json::object InventoryItem::toJson() const {
+json::object InventoryItem::toJson(json::storage_ptr storage) const {
   // Built member by member into a table of the right size: every save writes
   // each item of the inventory.
-  json::object out;
+  json::object out(std::move(storage));
   out.reserve(5);
   out.emplace("id", id);
   out.emplace("name", name);
@@ -240,12 +246,12 @@ CampaignProgressRecord CampaignProgressRecord::fromJson(const json::object& obje
   return record;
 }
 
-json::object CampaignProgressRecord::toJson() const {
-  json::object out;
+json::object CampaignProgressRecord::toJson(json::storage_ptr storage) const {
+  json::object out(storage);
   out.reserve(14);
   out["current_chapter"] = currentChapter;
   out["current_node_id"] = currentNodeId;
-  json::array visited;
+  json::array visited(storage);
   visited.reserve(visitedNodeIds.size());
   for (const auto& id : visitedNodeIds) visited.emplace_back(id);
   out["visited_node_ids"] = std::move(visited);
@@ -254,8 +260,8 @@ json::object CampaignProgressRecord::toJson() const {
   out["current_hp"] = currentHp;
   out["moves"] = moves;
   out["score"] = score;
-  out["inventory"] = toJsonArray(inventory);
-  out["flags"] = toJsonObject(flags);
+  out["inventory"] = toJsonArray(inventory, storage);
+  out["flags"] = toJsonObject(flags, storage);
   out["is_completed"] = isCompleted;
   if (!lastLocationName.empty()) out["last_location_name"] = lastLocationName;
   if (!lastSceneAsset.empty()) out["last_scene_asset"] = lastSceneAsset;
@@ -283,8 +289,8 @@ CampaignCompletionRecord CampaignCompletionRecord::fromJson(
   return record;
 }
 
-json::object CampaignCompletionRecord::toJson() const {
-  json::object out;
+json::object CampaignCompletionRecord::toJson(json::storage_ptr storage) const {
+  json::object out(std::move(storage));
   out.reserve(9);
   out["campaign_id"] = campaignId;
   out["campaign_title"] = campaignTitle;
@@ -336,26 +342,26 @@ Protagonist Protagonist::fromDocument(std::string_view text) {
   return fromJson(document);
 }
 
-json::object Protagonist::toJson() const {
-  json::object out;
+json::object Protagonist::toJson(json::storage_ptr storage) const {
+  json::object out(storage);
   out.reserve(12);
   out["name"] = name;
   out["class"] = characterClass;
   out["gender"] = gender;
   out["level"] = level;
   out["base_armor_class"] = baseArmorClass;
-  out["health"] = health.toJson();
-  out["energy"] = energy.toJson();
-  out["attributes"] = attributes.toJson();
-  out["skills"] = skills.toJson();
+  out["health"] = health.toJson(storage);
+  out["energy"] = energy.toJson(storage);
+  out["attributes"] = attributes.toJson(storage);
+  out["skills"] = skills.toJson(storage);
   out["portrait_asset"] = portraitAsset;
-  json::object progress;
+  json::object progress(storage);
   progress.reserve(campaignProgress.size());
-  for (const auto& [id, record] : campaignProgress) progress[id] = record.toJson();
+  for (const auto& [id, record] : campaignProgress) progress[id] = record.toJson(storage);
   out["campaign_progress"] = std::move(progress);
-  json::array logs;
+  json::array logs(storage);
   logs.reserve(completionLogs.size());
-  for (const auto& log : completionLogs) logs.emplace_back(log.toJson());
+  for (const auto& log : completionLogs) logs.emplace_back(log.toJson(storage));
   out["completion_logs"] = std::move(logs);
   return out;
 }

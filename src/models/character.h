@@ -26,7 +26,7 @@ struct Health {
     std::optional<std::int64_t> current;
   };
   static Health fromJson(const json::object& object);
-  json::object toJson() const;
+  json::object toJson(json::storage_ptr storage = {}) const;
   Health copyWith(const Patch& patch = {}) const;
   friend bool operator==(const Health&, const Health&) = default;
 };
@@ -37,7 +37,7 @@ struct EnergyMeter {
   std::int64_t max = 0;
 
   static EnergyMeter fromJson(const json::object& object);
-  json::object toJson() const;
+  json::object toJson(json::storage_ptr storage = {}) const;
   // A separate, equal meter.
   EnergyMeter copyWith() const { return *this; }
   friend bool operator==(const EnergyMeter&, const EnergyMeter&) = default;
@@ -52,7 +52,7 @@ struct Attributes {
   std::int64_t charisma = 10;
 
   static Attributes fromJson(const json::object& object);
-  json::object toJson() const;
+  json::object toJson(json::storage_ptr storage = {}) const;
   // floor((score - 10) / 2) of the named attribute (full or short name, any case; 10 when unknown).
   std::int64_t getModifier(std::string_view name) const;
   // "STR" .. "CHA" -> score, in that order.
@@ -68,7 +68,7 @@ struct Skills {
   OrderedMap<std::int64_t> extraSkills;
 
   static Skills fromJson(const json::object& object);
-  json::object toJson() const;
+  json::object toJson(json::storage_ptr storage = {}) const;
   // The four named skills match any case; extra skills match their exact key.
   std::int64_t getBonus(std::string_view name) const;
   // Display label -> bonus: the four named skills when not 0, then every extra skill.
@@ -89,7 +89,7 @@ struct InventoryItem {
 
   static InventoryItem fromJson(const json::object& object);
   // Writes id, name, qty, description and asset only.
-  json::object toJson() const;
+  json::object toJson(json::storage_ptr storage = {}) const;
   friend bool operator==(const InventoryItem&, const InventoryItem&) = default;
 };
 
@@ -111,7 +111,7 @@ struct CampaignProgressRecord {
   std::optional<std::string> lastPlayed;
 
   static CampaignProgressRecord fromJson(const json::object& object);
-  json::object toJson() const;
+  json::object toJson(json::storage_ptr storage = {}) const;
   friend bool operator==(const CampaignProgressRecord&, const CampaignProgressRecord&) = default;
 };
 
@@ -130,7 +130,7 @@ struct CampaignCompletionRecord {
   // `now` gives the time stamp used when the record has no completion time.
   static CampaignCompletionRecord fromJson(const json::object& object,
                                            const std::function<std::string()>& now = timeStampNow);
-  json::object toJson() const;
+  json::object toJson(json::storage_ptr storage = {}) const;
   friend bool operator==(const CampaignCompletionRecord&,
                          const CampaignCompletionRecord&) = default;
 };
@@ -162,7 +162,10 @@ struct Protagonist {
   // Reads a character document: the character object itself, or an object
   // whose "protagonist" member holds it. Throws JsonTypeError.
   static Protagonist fromDocument(std::string_view text);
-  json::object toJson() const;
+  // The character document. Its memory, and that of every member, comes
+  // from storage (the heap by default): a save builds it in an arena that is
+  // dropped whole once the file is written.
+  json::object toJson(json::storage_ptr storage = {}) const;
   Protagonist copyWith(const Patch& patch) const;
   // The portrait reference to load: a bare file name becomes an application asset.
   std::string effectivePortraitPath() const;

@@ -143,7 +143,7 @@ void CharacterStorageService::updateCharacterCampaignProgress(
   // copy of the character holding it would write: an existing entry keeps
   // its place, a new one goes last.
   writeCharacterFile(protagonist, [&](json::object& document) {
-    document["campaign_progress"].as_object()[campaignId] = record.toJson();
+    document["campaign_progress"].as_object()[campaignId] = record.toJson(document.storage());
   });
 }
 
@@ -177,8 +177,11 @@ std::optional<std::string> CharacterStorageService::writeCharacterFile(
       portrait = targetText;
     }
     // The file holds the character with the portrait found above; setting
-    // that one member keeps its place in the document.
-    json::object document = protagonist.toJson();
+    // that one member keeps its place in the document. The document is built
+    // in an arena, starting on the stack, and dropped whole once written.
+    unsigned char buffer[16384];
+    json::monotonic_resource arena(buffer, sizeof buffer);
+    json::object document = protagonist.toJson(&arena);
     if (portrait != protagonist.portraitAsset) document["portrait_asset"] = portrait;
     if (amend) amend(document);
     const auto file = *folder / pathFromUtf8(stem + ".json");
