@@ -60,7 +60,11 @@ TEST(ProtagonistWriterTest, RoundTripKeepsKeyOrderAndContent) {
       R"("inventory":[],"flags":{},"is_completed":true}},"completion_logs":[{"campaign_id":"alpha",)"
       R"("campaign_title":"Alpha","currency_symbol":"g","completed_at":"2026-01-01T00:00:00.000",)"
       R"("moves":9,"score":100,"wealth":3,"final_scene_asset":"end.jpg"}]})";
-  EXPECT_EQ(json::serialize(Protagonist::fromJson(parseObject(text)).toJson()), text);
+  const Protagonist hero = Protagonist::fromJson(parseObject(text));
+  EXPECT_EQ(json::serialize(hero.toJson()), text);
+  // A document built in an arena, as a save builds it, is the same document.
+  json::monotonic_resource arena;
+  EXPECT_EQ(json::serialize(hero.toJson(&arena)), text);
 }
 
 TEST(ProtagonistTest, CopyWithReplacesOnlyGivenFields) {
