@@ -14,7 +14,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tavrune_atspi import Session  # noqa: E402
+from tavrune_atspi import SessionTestCase  # noqa: E402
 
 TAVRUNE = None
 CLI = None
@@ -42,23 +42,10 @@ class CampaignServer:
         self.process.stdout.close()
 
 
-class CampaignScreensTest(unittest.TestCase):
-    session = None
-
-    @classmethod
-    def setUpClass(cls):
-        cls.session = Session(width=1280, height=800).__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.close()
-
+class CampaignScreensTest(SessionTestCase):
     def launch(self, documents, server):
         # The server chip's production address is the local server.
-        app = self.session.launch(TAVRUNE, documents,
-                                  extra_env={"TAVRUNE_CAMPAIGN_SERVER": server.url})
-        self.addCleanup(app.quit)
-        return app
+        return self.start(TAVRUNE, documents, extra_env={"TAVRUNE_CAMPAIGN_SERVER": server.url})
 
     def find_described(self, app, role, name, description):
         return app.wait_for(

@@ -13,7 +13,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tavrune_atspi import Session  # noqa: E402
+from tavrune_atspi import SessionTestCase  # noqa: E402
 
 HARNESS = None
 PAGE = None
@@ -25,21 +25,9 @@ def enabled(node):
     return node is not None and node.getState().contains(pyatspi.STATE_ENABLED)
 
 
-class CharacterScreensTest(unittest.TestCase):
-    session = None
-
-    @classmethod
-    def setUpClass(cls):
-        cls.session = Session(width=1280, height=800).__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.close()
-
+class CharacterScreensTest(SessionTestCase):
     def launch(self, documents):
-        app = self.session.launch(HARNESS, documents, args=[PAGE])
-        self.addCleanup(app.quit)
-        return app
+        return self.start(HARNESS, documents, args=[PAGE])
 
     def open_roster(self, app, button):
         app.wait_for(lambda: enabled(app.find("push button", button)), describe=button)

@@ -15,28 +15,16 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tavrune_atspi import Session  # noqa: E402
+from tavrune_atspi import SessionTestCase  # noqa: E402
 
 TAVRUNE = None
 VAULT = "The Sunken Vault"
 HERO = "Tamsin Harrow"
 
 
-class JourneyTest(unittest.TestCase):
-    session = None
-
-    @classmethod
-    def setUpClass(cls):
-        cls.session = Session(width=1280, height=800).__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.close()
-
+class JourneyTest(SessionTestCase):
     def launch(self, documents):
-        app = self.session.launch(TAVRUNE, documents)
-        self.addCleanup(app.quit)
-        return app
+        return self.start(TAVRUNE, documents)
 
     @staticmethod
     def choose(app, text):

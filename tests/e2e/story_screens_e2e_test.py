@@ -16,34 +16,22 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tavrune_atspi import Session  # noqa: E402
+from tavrune_atspi import SessionTestCase  # noqa: E402
 
 HARNESS = None
 TEST_DATA = None
 
 
-class StoryScreensTest(unittest.TestCase):
-    session = None
-
-    @classmethod
-    def setUpClass(cls):
-        cls.session = Session(width=1280, height=800).__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.close()
-
+class StoryScreensTest(SessionTestCase):
     def launch(self, campaign, character, seed="1"):
         documents = tempfile.mkdtemp(prefix="tavrune-story-")
         self.addCleanup(shutil.rmtree, documents, True)
         if campaign == "old_mill":
             shutil.copytree(os.path.join(TEST_DATA, "campaigns", campaign),
                             os.path.join(documents, "Tavrune", "campaigns", campaign))
-        app = self.session.launch(HARNESS, documents,
-                                  args=["--campaign", campaign, "--character", character],
-                                  extra_env={"TAVRUNE_DICE_SEED": seed})
-        self.addCleanup(app.quit)
-        return app
+        return self.start(HARNESS, documents,
+                          args=["--campaign", campaign, "--character", character],
+                          extra_env={"TAVRUNE_DICE_SEED": seed})
 
     @staticmethod
     def choice(app, text):

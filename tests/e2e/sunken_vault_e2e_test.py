@@ -22,7 +22,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tavrune_atspi import Session  # noqa: E402
+from tavrune_atspi import SessionTestCase  # noqa: E402
 
 TAVRUNE = None
 SOURCE = None
@@ -114,17 +114,7 @@ def plan(campaign_folder, route):
     return steps, chapter, node, current
 
 
-class SunkenVaultTest(unittest.TestCase):
-    session = None
-
-    @classmethod
-    def setUpClass(cls):
-        cls.session = Session(width=1280, height=800).__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.close()
-
+class SunkenVaultTest(SessionTestCase):
     def setUp(self):
         self.shots = os.environ.get("TAVRUNE_SHOTS")
         if self.shots:
@@ -141,8 +131,7 @@ class SunkenVaultTest(unittest.TestCase):
         """Starts the program and waits for it on the accessibility bus; a
         start on a machine busy with builds can take well over the usual
         second."""
-        app = self.session.launch(TAVRUNE, documents)
-        self.addCleanup(app.quit)
+        app = self.start(TAVRUNE, documents)
         app.root(timeout=STARTUP_TIMEOUT)
         return app
 
@@ -234,7 +223,7 @@ class SunkenVaultTest(unittest.TestCase):
 
             self.play(app, documents, steps[:pause])
             # Midway through chapter two: what the player sees, then leave.
-            cards = self.wait_for_cards(app, steps[pause].texts, f"the choices of {steps[pause].node}")
+            self.wait_for_cards(app, steps[pause].texts, f"the choices of {steps[pause].node}")
             labels_before = self.story_screen(app)[0]
             self.shot(app, "chapter_two_before_leaving")
             place = self.leave_and_quit(app, documents)

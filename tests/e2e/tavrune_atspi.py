@@ -23,6 +23,7 @@ import signal
 import subprocess
 import tempfile
 import time
+import unittest
 
 DEFAULT_TIMEOUT = 10.0
 
@@ -336,3 +337,23 @@ class App:
             if word.startswith("#") and len(word) >= 7:
                 return word[:7].lower()
         raise HarnessError("no colour in: " + reply.stdout)
+
+
+class SessionTestCase(unittest.TestCase):
+    """A test case whose tests share one Session at 1280 x 800 (libatspi allows
+    one per process); `start` launches a program that is quit after the test."""
+
+    session = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.session = Session(width=1280, height=800).__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.close()
+
+    def start(self, program, documents, **options):
+        app = self.session.launch(program, documents, **options)
+        self.addCleanup(app.quit)
+        return app

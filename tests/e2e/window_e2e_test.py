@@ -11,28 +11,16 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tavrune_atspi import Session  # noqa: E402
+from tavrune_atspi import SessionTestCase  # noqa: E402
 
 TAVRUNE = None
 TITLE = "Tavrune: Interactive Non-Fiction"
 STORE = "tavrune_boxes.sqlite3"
 
 
-class WindowTest(unittest.TestCase):
-    session = None
-
-    @classmethod
-    def setUpClass(cls):
-        cls.session = Session(width=1280, height=800).__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.close()
-
+class WindowTest(SessionTestCase):
     def launch(self, documents):
-        app = self.session.launch(TAVRUNE, documents)
-        self.addCleanup(app.quit)
-        return app
+        return self.start(TAVRUNE, documents)
 
     def test_starts_with_title_theme_and_the_four_boxes(self):
         with tempfile.TemporaryDirectory() as documents:
