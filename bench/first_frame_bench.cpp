@@ -352,8 +352,10 @@ double median(std::vector<double> values) {
 bool startDisplay() {
   int fds[2];
   if (pipe(fds) != 0) return false;
+  // -noreset: no server reset between two programs, which a program that
+  // connects at that moment would see as a missing display.
   Child xvfb = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x800x24",
-                      "-nolisten", "tcp"},
+                      "-nolisten", "tcp", "-noreset"},
                      {"PATH=/usr/bin:/bin"}, fds[1]);
   close(fds[1]);
   std::string number;

@@ -98,10 +98,13 @@ class Session:
         runtime = os.path.join(self.folder, "runtime")
         os.mkdir(runtime, 0o700)
 
-        # Xvfb picks a free display and writes its number to the pipe.
+        # Xvfb picks a free display and writes its number to the pipe. Without
+        # -noreset it resets whenever its last client leaves (a program quit,
+        # the accessibility bus launcher done), and a program that connects
+        # during the reset fails with "could not connect to display".
         read_end, write_end = os.pipe()
         self._spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                     f"{self.width}x{self.height}x24", "-nolisten", "tcp"],
+                     f"{self.width}x{self.height}x24", "-nolisten", "tcp", "-noreset"],
                     pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as pipe:
