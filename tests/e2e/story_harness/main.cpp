@@ -12,33 +12,21 @@
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
-#include <QLocale>
 #include <QQmlApplicationEngine>
-#include <QQuickStyle>
 #include <QUrl>
 #include <cstdio>
 #include <memory>
 
-#include "app/app_fonts.h"
-#include "app/asset_image_provider.h"
-#include "app/campaign_list_provider.h"
-#include "app/character_list_provider.h"
-#include "app/game_controller_provider.h"
-#include "app/injected_singleton.h"
+#include "app/window_back_end.h"
 #include "services/campaign_storage_service.h"
 #include "services/character_storage_service.h"
-#include "services/environment.h"
 #include "services/name_keys.h"
-#include "state/game_controller.h"
 
 int main(int argc, char* argv[]) {
   using namespace tavrune;
 
   QGuiApplication app(argc, argv);
-  QGuiApplication::setApplicationName(QStringLiteral("Tavrune"));
-  QGuiApplication::setApplicationDisplayName(QStringLiteral("Tavrune: Interactive Non-Fiction"));
-  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-  QQuickStyle::setStyle(QStringLiteral("Material"));
+  configureWindowApplication();
 
   QCommandLineParser parser;
   parser.addOption(
@@ -47,20 +35,12 @@ int main(int argc, char* argv[]) {
       {QStringLiteral("character"), QStringLiteral("Character name."), QStringLiteral("name")});
   parser.process(app);
 
-  Environment environment;
-  environment.documentsDir = platformDocumentsDir();
-  environment.assets = std::make_shared<AssetBundle>(AssetBundle::defaultRoot());
-  environment.log = std::make_shared<StderrDebugLog>();
   bool seeded = false;
   const auto seed = qEnvironmentVariable("TAVRUNE_DICE_SEED").toULongLong(&seeded);
-  environment.random =
-      seeded ? std::make_shared<SeededRandomSource>(seed) : std::make_shared<SeededRandomSource>();
-  loadApplicationFonts(environment.assets->root());
-
-  GameController controller(environment);
-  GameControllerProvider gameControllerProvider(controller);
-  CampaignListProvider campaignListProvider(environment);
-  CharacterListProvider characterListProvider(environment);
+  const Environment environment =
+      makeWindowEnvironment(seeded ? std::make_shared<SeededRandomSource>(seed) : nullptr);
+  WindowBackEnd backEnd(environment);
+  GameController& controller = backEnd.controller();
 
   const std::string campaignId = parser.value(QStringLiteral("campaign")).toStdString();
   const std::string characterKey =
@@ -80,14 +60,7 @@ int main(int argc, char* argv[]) {
   }
 
   QQmlApplicationEngine engine;
-  engine.addImportPath(QStringLiteral(":/"));
-  installSingleton(engine, gameControllerProvider);
-  installSingleton(engine, campaignListProvider);
-  installSingleton(engine, characterListProvider);
-  engine.addImageProvider(AssetImageProvider::kId, new AssetImageProvider(environment.assets));
-  QObject::connect(
-      &engine, &QQmlApplicationEngine::objectCreationFailed, &app,
-      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+  backEnd.install(engine);
   engine.load(QUrl::fromLocalFile(QStringLiteral(TAVRUNE_STORY_HARNESS_PAGE)));
   return QGuiApplication::exec();
 }
