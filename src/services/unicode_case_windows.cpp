@@ -10,27 +10,12 @@
 #endif
 #include <windows.h>
 
-#include <algorithm>
 #include <climits>
 
-#include "services/unicode_case.h"
+#include "services/unicode_case_system.h"
 
 namespace tavrune {
 namespace {
-
-bool isAscii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(),
-                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-std::string mapAscii(std::string_view text, bool upper) {
-  std::string out(text);
-  for (char& c : out) {
-    if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (!upper && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
 
 // The UTF-16 form of well-formed UTF-8; none for anything else, which then
 // passes through unchanged.
@@ -43,19 +28,20 @@ bool toWide(std::string_view text, std::wstring& wide) {
                                static_cast<int>(text.size()), wide.data(), size) == size;
 }
 
-std::string mapUnicode(std::string_view text, bool upper) {
-  if (isAscii(text)) return mapAscii(text, upper);
+}  // namespace
+
+std::optional<std::string> mapWithSystem(std::string_view text, bool upper) {
   std::wstring wide;
-  if (text.size() > INT_MAX / 4 || !toWide(text, wide)) return mapAscii(text, upper);
+  if (text.size() > INT_MAX / 4 || !toWide(text, wide)) return std::nullopt;
   const DWORD flags = upper ? LCMAP_UPPERCASE : LCMAP_LOWERCASE;
   const int length = static_cast<int>(wide.size());
   const int mappedSize = ::LCMapStringEx(LOCALE_NAME_INVARIANT, flags, wide.data(), length, nullptr,
                                          0, nullptr, nullptr, 0);
-  if (mappedSize <= 0) return mapAscii(text, upper);
+  if (mappedSize <= 0) return std::nullopt;
   std::wstring mapped(static_cast<std::size_t>(mappedSize), L'\0');
   if (::LCMapStringEx(LOCALE_NAME_INVARIANT, flags, wide.data(), length, mapped.data(), mappedSize,
                       nullptr, nullptr, 0) != mappedSize) {
-    return mapAscii(text, upper);
+    return std::nullopt;
   }
   mapped.resize(static_cast<std::size_t>(mappedSize));
   if (upper) {
@@ -72,16 +58,6 @@ std::string mapUnicode(std::string_view text, bool upper) {
   ::WideCharToMultiByte(CP_UTF8, 0, mapped.data(), static_cast<int>(mapped.size()), out.data(),
                         outSize, nullptr, nullptr);
   return out;
-}
-
-}  // namespace
-
-std::string toLowerUnicode(std::string_view text) {
-  return mapUnicode(text, false);
-}
-
-std::string toUpperUnicode(std::string_view text) {
-  return mapUnicode(text, true);
 }
 
 }  // namespace tavrune
