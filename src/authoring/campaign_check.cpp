@@ -10,6 +10,7 @@
 #include <system_error>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "engine/conditions.h"
 #include "engine/dice.h"
@@ -532,23 +533,28 @@ class Checker {
 
   std::vector<bool> reachableIgnoringConditions(const Chapter& chapter) const {
     std::vector<bool> reached(chapter.nodes.size(), false);
-    std::deque<std::size_t> queue;
     const std::size_t start = chapter.index.at(chapter.story->startingNode);
     reached[start] = true;
-    queue.push_back(start);
+    spread(chapter, reached, {start});
+    return reached;
+  }
+
+  // Marks every node reachable from the queued ones (already marked) through
+  // the choices' targets within the chapter, whatever their conditions.
+  static void spread(const Chapter& chapter, std::vector<bool>& marked,
+                     std::deque<std::size_t> queue) {
     while (!queue.empty()) {
       const std::size_t at = queue.front();
       queue.pop_front();
       for (const ChoiceInfo& choice : chapter.nodes[at].choices) {
         for (const Edge& edge : choice.edges) {
           const auto target = chapter.index.find(edge.target);
-          if (edge.advance || target == chapter.index.end() || reached[target->second]) continue;
-          reached[target->second] = true;
+          if (edge.advance || target == chapter.index.end() || marked[target->second]) continue;
+          marked[target->second] = true;
           queue.push_back(target->second);
         }
       }
     }
-    return reached;
   }
 
   // A node without choices is where a game ends: a death (a choice that
@@ -571,19 +577,7 @@ class Checker {
         }
       }
     }
-    while (!queue.empty()) {
-      const std::size_t at = queue.front();
-      queue.pop_front();
-      for (const ChoiceInfo& choice : chapter.nodes[at].choices) {
-        for (const Edge& edge : choice.edges) {
-          const auto target = chapter.index.find(edge.target);
-          if (edge.advance || target == chapter.index.end() || afterCompletion[target->second])
-            continue;
-          afterCompletion[target->second] = true;
-          queue.push_back(target->second);
-        }
-      }
-    }
+    spread(chapter, afterCompletion, std::move(queue));
     for (std::size_t i = 0; i < chapter.nodes.size(); ++i) {
       if (!chapter.nodes[i].node->choices.empty() || !reached[i] || death[i] || afterCompletion[i])
         continue;
