@@ -71,15 +71,21 @@ class CharacterScreensTest(SessionTestCase):
             self.assertTrue(os.path.exists(
                 os.path.join(documents, "Tavrune", "characters", "tamsin_harrow.json")))
 
+    def open_veteran(self, documents):
+        """The veteran Maren Voss in the documents folder, her sheet opened from
+        the roster without a campaign."""
+        characters = os.path.join(documents, "Tavrune", "characters")
+        os.makedirs(characters)
+        shutil.copy(os.path.join(SOURCE, "tests", "data", "characters", "maren_voss.json"),
+                    characters)
+        app = self.launch(documents)
+        self.open_roster(app, "Roster without campaign")
+        app.press(app.wait_for_node("push button", "Maren Voss"))
+        return app
+
     def test_veteran_resumes_a_campaign_from_its_sheet(self):
         with tempfile.TemporaryDirectory() as documents:
-            characters = os.path.join(documents, "Tavrune", "characters")
-            os.makedirs(characters)
-            shutil.copy(os.path.join(SOURCE, "tests", "data", "characters", "maren_voss.json"),
-                        characters)
-            app = self.launch(documents)
-            self.open_roster(app, "Roster without campaign")
-            app.press(app.wait_for_node("push button", "Maren Voss"))
+            app = self.open_veteran(documents)
             app.wait_for_node("push button", "Select")
             texts = self.sheet_texts(app)
             # Without a campaign the money badge shows the default coin.
@@ -99,13 +105,7 @@ class CharacterScreensTest(SessionTestCase):
 
     def test_selection_without_campaign_asks_for_the_library(self):
         with tempfile.TemporaryDirectory() as documents:
-            characters = os.path.join(documents, "Tavrune", "characters")
-            os.makedirs(characters)
-            shutil.copy(os.path.join(SOURCE, "tests", "data", "characters", "maren_voss.json"),
-                        characters)
-            app = self.launch(documents)
-            self.open_roster(app, "Roster without campaign")
-            app.press(app.wait_for_node("push button", "Maren Voss"))
+            app = self.open_veteran(documents)
             app.press(app.wait_for_node("push button", "Select"))
             app.wait_for(lambda: "Library for Maren Voss" in app.texts(), describe="the library")
             with open(os.path.join(documents, "last_session.json")) as file:
