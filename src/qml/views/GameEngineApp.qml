@@ -30,42 +30,18 @@ Item {
         if (app.resumeCount > 0)
             return
         app.resumeCount = 1
-        // The game shell's types load in the background meanwhile.
-        app.loadShell()
         // Let the frame that triggered us finish; the resume publishes a state
         // that switches to the game when it succeeds.
         Qt.callLater(() => GameControllerProvider.autoResumeLastSession())
     }
 
-    // The game shell and the views it opens are loaded when first needed (or
-    // in the background after the first frame), so the first frame, which
-    // shows the library, does not wait for them.
-    property Component shellComponent: null
-    readonly property bool shellReady: shellComponent !== null && shellComponent.status === Component.Ready
-
-    function loadShell(): void {
-        if (app.shellComponent !== null)
-            return
-        app.shellComponent = Qt.createComponent("GameShell.qml", Component.Asynchronous)
-        if (app.shellComponent.status === Component.Error)
-            console.error("The game shell could not be loaded:", app.shellComponent.errorString())
-    }
-
-    onInGameChanged: {
-        if (inGame)
-            loadShell()
-    }
-    Connections {
-        target: app.shellComponent
-        function onStatusChanged() {
-            if (app.shellComponent.status === Component.Error)
-                console.error("The game shell could not be loaded:", app.shellComponent.errorString())
-        }
-    }
-
     Component {
         id: libraryComponent
         CampaignSelectorView { protagonist: app.lastProtagonist }
+    }
+    Component {
+        id: shellComponent
+        GameShell {}
     }
 
     StackView {
@@ -78,8 +54,7 @@ Item {
                 id: home
                 objectName: "home"
                 anchors.fill: parent
-                // While the shell's types are still loading, the background shows.
-                component: app.inGame ? (app.shellReady ? app.shellComponent : null) : libraryComponent
+                component: app.inGame ? shellComponent : libraryComponent
             }
         }
         // A change of game ends every page over the first one.
@@ -110,8 +85,6 @@ Item {
     }
 
     Component.onCompleted: {
-        if (inGame)
-            loadShell()
         Navigator.stack = pages
         Navigator.messageBar = messageBar
     }
