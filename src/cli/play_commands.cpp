@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli/cli_support.h"
+#include "cli/terminal_output.h"
 #include "services/campaign_storage_service.h"
 #include "services/character_storage_service.h"
 #include "services/name_keys.h"
@@ -69,40 +70,77 @@ std::string signedNumber(std::int64_t value) {
   return (value >= 0 ? "+" : "") + std::to_string(value);
 }
 
-void printRoll(const Choice& choice, const RollOutcome& roll) {
-  std::cout << "\n  d20 " << roll.naturalRoll << " " << signedNumber(roll.modifier) << " ("
-            << choice.rollDetails->attribute << ")";
-  if (choice.rollDetails->skill)
-    std::cout << " " << signedNumber(roll.skillBonus) << " (" << *choice.rollDetails->skill << ")";
-  std::cout << " = " << roll.total << " against DC " << choice.rollDetails->dc << ": "
-            << (roll.success ? "SUCCESS" : "FAILURE") << "\n";
+void printRoll(TerminalOutput& out, const Choice& choice, const RollOutcome& roll) {
+  std::string line = "d20 " + std::to_string(roll.naturalRoll) + " " + signedNumber(roll.modifier) +
+                     " (" + choice.rollDetails->attribute + ")";
+  if (choice.rollDetails->skill) {
+    line += " " + signedNumber(roll.skillBonus) + " (" + *choice.rollDetails->skill + ")";
+  }
+  line += " = " + std::to_string(roll.total) + " against DC " +
+          std::to_string(choice.rollDetails->dc) + ": " + (roll.success ? "SUCCESS" : "FAILURE");
+  out.raw("\n");
+  out.paragraph({{"  "}}, {{line}});
 }
 
-void printNode(const GameController& controller) {
+// The description: the author's paragraphs, a blank line apart, with their
+// emphasis.
+void printDescription(TerminalOutput& out, const GameState& state) {
+  const auto paragraphs = authorTextToRuns(situationText(state));
+  for (std::size_t i = 0; i < paragraphs.size(); ++i) {
+    if (i > 0) out.raw("\n");
+    StyledText body;
+    for (const auto& run : paragraphs[i]) {
+      body.push_back(
+          StyledRun{run.text, (run.bold ? kBold : kPlain) | (run.italic ? kItalic : kPlain)});
+    }
+    out.paragraph(body);
+  }
+  out.raw(paragraphs.empty() ? "\n\n" : "\n");
+}
+
+void printNode(TerminalOutput& out, const GameController& controller) {
   const GameState& state = controller.state();
   const PlayerState* player = state.playerState.get();
-  std::cout << "\n== " << locationTitle(state) << " ==";
+  // The figures after the heading; on a terminal a line breaks only between them.
+  StyledText heading{{"== " + locationTitle(state) + " ==", kBold}};
+  const auto figure = [&](const char* gap, std::string text) {
+    heading.push_back({gap});
+    heading.push_back({std::move(text), kKeepTogether});
+  };
   if (player != nullptr) {
-    std::cout << "   HP " << player->protagonist.health.current << "/"
-              << player->protagonist.health.max << "  "
-              << (state.activeCampaign ? state.activeCampaign->currencySymbol
-                                       : std::string(kDefaultCurrencySymbol))
-              << " " << player->wealth;
+    figure("   ", "HP " + std::to_string(player->protagonist.health.current) + "/" +
+                      std::to_string(player->protagonist.health.max));
+    figure("  ", (state.activeCampaign ? state.activeCampaign->currencySymbol
+                                       : std::string(kDefaultCurrencySymbol)) +
+                     " " + std::to_string(player->wealth));
   }
-  std::cout << "   moves " << state.moves << "  score " << state.score << "\n\n";
-  std::cout << authorTextToPlain(situationText(state)) << "\n\n";
+  figure("   ", "moves " + std::to_string(state.moves));
+  figure("  ", "score " + std::to_string(state.score));
+  out.raw("\n");
+  out.paragraph(heading);
+  out.raw("\n");
+  printDescription(out, state);
+
   int number = 0;
   for (const ChoiceCard& card : choiceCards(state)) {
     ++number;
-    std::cout << "  "
-              << (card.available ? std::to_string(number)
-                                 : std::string(std::to_string(number).size(), ' '))
-              << ") " << card.text;
-    if (!card.caption.empty()) std::cout << "  [" << card.caption << "]";
-    if (!card.available) std::cout << "  (locked: " << card.lockLine << ")";
-    std::cout << "\n";
+    // A locked choice shows no number: it cannot be picked.
+    const std::string numeral = std::to_string(number);
+    const std::string lead =
+        "  " + (card.available ? numeral : std::string(numeral.size(), ' ')) + ") ";
+    const unsigned look = card.available ? kPlain : kDim;
+    StyledText body{{card.text, look}};
+    if (!card.caption.empty()) body.push_back({"  [" + card.caption + "]", kDim});
+    if (!card.available) {
+      // Wrapped, the lock reason gets a line of its own under the choice.
+      body.push_back({(out.wraps() ? "\n(locked: " : "  (locked: ") + card.lockLine + ")", kDim});
+    }
+    out.paragraph({{lead, look}}, body);
   }
-  if (controller.lastError()) std::cout << "\n  ! " << *controller.lastError() << "\n";
+  if (controller.lastError()) {
+    out.raw("\n");
+    out.paragraph({{"  ! "}}, {{*controller.lastError()}});
+  }
 }
 
 // Finds the --choose target among the available choices: an id, or #N (1-based).
@@ -119,43 +157,46 @@ const Choice* findChoice(const GameState& state, const std::string& wanted) {
   return nullptr;
 }
 
-int interactive(GameController& controller) {
+int interactive(GameController& controller, TerminalOutput& out) {
   bool redraw = true;
   for (;;) {
-    if (redraw) printNode(controller);
+    if (redraw) printNode(out, controller);
     redraw = false;
-    std::cout << "\nChoose a number (q to leave): " << std::flush;
+    out.raw("\n");
+    out.prompt("Choose a number (q to leave): ");
     std::string line;
     if (!std::getline(std::cin, line)) line = "q";
     const std::string_view answer = trimBlanks(line);
     if (answer == "q" || answer == "Q") {
       controller.exitToMenu();
       if (controller.lastError()) {
-        std::cout << "  ! " << *controller.lastError() << "\nFarewell.\n";
+        out.paragraph({{"  ! "}}, {{*controller.lastError()}});
+        out.paragraph({{"Farewell."}});
         return kTurnFailed;
       }
-      std::cout << "Progress saved. Farewell.\n";
+      out.paragraph({{"Progress saved. Farewell."}});
       return kDone;
     }
     const auto number = parseIntegerText(answer);
     const auto& all = *controller.state().allCurrentChoices;
     if (!number || *number < 1 || static_cast<std::size_t>(*number) > all.size()) {
-      std::cout << "  Please enter the number of a choice.\n";
+      out.paragraph({{"  "}}, {{"Please enter the number of a choice."}});
       continue;
     }
     const Choice choice = all[static_cast<std::size_t>(*number - 1)];
     if (!isAvailableIn(choice, controller.state())) {
-      std::cout << "  That way is locked: " << lockReason(choice, controller.state()) << "\n";
+      out.paragraph({{"  "}}, {{"That way is locked: " + lockReason(choice, controller.state())}});
       continue;
     }
     const auto outcome = controller.makeChoice(choice);
-    if (outcome && choice.rollDetails) printRoll(choice, *outcome);
+    if (outcome && choice.rollDetails) printRoll(out, choice, *outcome);
     redraw = true;
   }
 }
 
 // Makes the scripted choices, then prints the state; returns the exit code.
-int playScript(GameController& controller, const std::vector<std::string>& choices, bool asJson) {
+int playScript(GameController& controller, const std::vector<std::string>& choices, bool asJson,
+               TerminalOutput& out) {
   int code = kDone;
   for (const auto& wanted : choices) {
     const Choice* choice = findChoice(controller.state(), wanted);
@@ -172,20 +213,21 @@ int playScript(GameController& controller, const std::vector<std::string>& choic
       code = kTurnFailed;
       break;
     }
-    if (!asJson && outcome && chosen.rollDetails) printRoll(chosen, *outcome);
+    if (!asJson && outcome && chosen.rollDetails) printRoll(out, chosen, *outcome);
   }
   if (asJson) {
     std::cout << json::serialize(stateJson(controller)) << "\n";
   } else {
-    printNode(controller);
+    printNode(out, controller);
   }
   return code;
 }
 
 int playOrInteract(GameController& controller, const std::vector<std::string>& choices,
                    bool asJson) {
-  if (choices.empty() && !asJson && isatty(STDIN_FILENO) != 0) return interactive(controller);
-  return playScript(controller, choices, asJson);
+  TerminalOutput out = TerminalOutput::forStandardOutput();
+  if (choices.empty() && !asJson && isatty(STDIN_FILENO) != 0) return interactive(controller, out);
+  return playScript(controller, choices, asJson, out);
 }
 
 }  // namespace

@@ -44,15 +44,22 @@ std::vector<std::string> paragraphsOf(std::string_view text) {
   return paragraphs;
 }
 
-// Writes one paragraph, turning matched asterisk marks into emphasis. An
-// opening mark is written as a placeholder piece and only becomes a tag once
-// its closing mark is found; a mark left open at the end of the paragraph, or
-// one that would cross another emphasis, goes back to being asterisks.
-class EmphasisWriter {
- public:
-  explicit EmphasisWriter(bool rich) : rich_(rich) { pieces_.emplace_back(); }
+// One piece of a paragraph once its marks are read: text, or where an
+// emphasis begins or ends.
+struct Piece {
+  enum Kind { kText, kPending, kOpenBold, kCloseBold, kOpenItalic, kCloseItalic };
+  Kind kind = kText;
+  std::string text;
+};
 
-  std::string write(std::string_view paragraph) {
+// Reads one paragraph, turning matched asterisk marks into emphasis. An
+// opening mark is kept as a pending piece and only becomes the start of an
+// emphasis once its closing mark is found; a mark left open at the end of the
+// paragraph, or one that would cross another emphasis, goes back to being
+// asterisks.
+class EmphasisReader {
+ public:
+  std::vector<Piece> read(std::string_view paragraph) {
     std::size_t i = 0;
     while (i < paragraph.size()) {
       if (paragraph[i] != '*') {
@@ -67,39 +74,15 @@ class EmphasisWriter {
       marks(j - i, canOpen, canClose);
       i = j;
     }
-    if (bold_) pieces_[*bold_] = "**";
-    if (italic_) pieces_[*italic_] = "*";
-    std::string out;
-    for (const auto& piece : pieces_) out += piece;
-    return out;
+    if (bold_) pieces_[*bold_] = Piece{Piece::kText, "**"};
+    if (italic_) pieces_[*italic_] = Piece{Piece::kText, "*"};
+    return std::move(pieces_);
   }
 
  private:
   void text(char c) {
-    std::string& piece = pieces_.back();
-    if (!rich_) {
-      piece += c;
-      return;
-    }
-    switch (c) {
-      case '&':
-        piece += "&amp;";
-        break;
-      case '<':
-        piece += "&lt;";
-        break;
-      case '>':
-        piece += "&gt;";
-        break;
-      case '"':
-        piece += "&quot;";
-        break;
-      case '\n':
-        piece += "<br/>";
-        break;
-      default:
-        piece += c;
-    }
+    if (pieces_.empty() || pieces_.back().kind != Piece::kText) pieces_.emplace_back();
+    pieces_.back().text += c;
   }
 
   // A run of `count` asterisks: closes the innermost open emphasis first,
@@ -110,56 +93,77 @@ class EmphasisWriter {
       if (canClose && (bold_ || italic_)) {
         const bool boldInnermost = bold_ && (!italic_ || *bold_ > *italic_);
         if (boldInnermost && count >= 2) {
-          close(bold_, "<b>", "</b>", italic_, "*");
+          close(bold_, Piece::kOpenBold, Piece::kCloseBold, italic_, "*");
           count -= 2;
           continue;
         }
         if (italic_ && (!boldInnermost || count < 2)) {
-          close(italic_, "<i>", "</i>", bold_, "**");
+          close(italic_, Piece::kOpenItalic, Piece::kCloseItalic, bold_, "**");
           count -= 1;
           continue;
         }
       }
       if (canOpen && count >= 2 && !bold_) {
-        bold_ = placeholder();
+        bold_ = pending();
         count -= 2;
         continue;
       }
       if (canOpen && !italic_) {
-        italic_ = placeholder();
+        italic_ = pending();
         count -= 1;
         continue;
       }
-      pieces_.back() += '*';
+      text('*');
       count -= 1;
     }
   }
 
-  std::size_t placeholder() {
-    pieces_.emplace_back();
-    const std::size_t index = pieces_.size() - 1;
-    pieces_.emplace_back();
-    return index;
+  std::size_t pending() {
+    pieces_.push_back(Piece{Piece::kPending, {}});
+    return pieces_.size() - 1;
   }
 
   // Closes `mark`. The other emphasis, when it was opened inside this one and
   // is still open, would cross it: its opening mark is written back as text.
-  void close(std::optional<std::size_t>& mark, const char* openTag, const char* closeTag,
+  void close(std::optional<std::size_t>& mark, Piece::Kind open, Piece::Kind closing,
              std::optional<std::size_t>& other, const char* otherAsterisks) {
     if (other && *other > *mark) {
-      pieces_[*other] = otherAsterisks;
+      pieces_[*other] = Piece{Piece::kText, otherAsterisks};
       other.reset();
     }
-    pieces_[*mark] = rich_ ? openTag : "";
+    pieces_[*mark].kind = open;
     mark.reset();
-    pieces_.back() += rich_ ? closeTag : "";
+    pieces_.push_back(Piece{closing, {}});
   }
 
-  bool rich_;
-  std::vector<std::string> pieces_;
+  std::vector<Piece> pieces_;
   std::optional<std::size_t> bold_;
   std::optional<std::size_t> italic_;
 };
+
+void appendEscaped(std::string& out, std::string_view text) {
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\n':
+        out += "<br/>";
+        break;
+      default:
+        out += c;
+    }
+  }
+}
 
 }  // namespace
 
@@ -167,7 +171,24 @@ std::string authorTextToRichText(std::string_view text) {
   std::string out;
   for (const auto& paragraph : paragraphsOf(text)) {
     if (!out.empty()) out += "<br/><br/>";
-    out += EmphasisWriter(true).write(paragraph);
+    for (const Piece& piece : EmphasisReader().read(paragraph)) {
+      switch (piece.kind) {
+        case Piece::kOpenBold:
+          out += "<b>";
+          break;
+        case Piece::kCloseBold:
+          out += "</b>";
+          break;
+        case Piece::kOpenItalic:
+          out += "<i>";
+          break;
+        case Piece::kCloseItalic:
+          out += "</i>";
+          break;
+        default:
+          appendEscaped(out, piece.text);
+      }
+    }
   }
   return out;
 }
@@ -176,9 +197,39 @@ std::string authorTextToPlain(std::string_view text) {
   std::string out;
   for (const auto& paragraph : paragraphsOf(text)) {
     if (!out.empty()) out += "\n\n";
-    out += EmphasisWriter(false).write(paragraph);
+    for (const Piece& piece : EmphasisReader().read(paragraph)) out += piece.text;
   }
   return out;
+}
+
+std::vector<std::vector<EmphasisRun>> authorTextToRuns(std::string_view text) {
+  std::vector<std::vector<EmphasisRun>> paragraphs;
+  for (const auto& paragraph : paragraphsOf(text)) {
+    std::vector<EmphasisRun> runs;
+    bool bold = false;
+    bool italic = false;
+    for (const Piece& piece : EmphasisReader().read(paragraph)) {
+      switch (piece.kind) {
+        case Piece::kOpenBold:
+        case Piece::kCloseBold:
+          bold = piece.kind == Piece::kOpenBold;
+          break;
+        case Piece::kOpenItalic:
+        case Piece::kCloseItalic:
+          italic = piece.kind == Piece::kOpenItalic;
+          break;
+        default:
+          if (piece.text.empty()) break;
+          if (!runs.empty() && runs.back().bold == bold && runs.back().italic == italic) {
+            runs.back().text += piece.text;
+          } else {
+            runs.push_back(EmphasisRun{piece.text, bold, italic});
+          }
+      }
+    }
+    paragraphs.push_back(std::move(runs));
+  }
+  return paragraphs;
 }
 
 }  // namespace tavrune

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace tavrune {
 namespace {
 
@@ -18,6 +21,17 @@ TEST_P(AuthorTextTest, RendersRichAndPlain) {
   const Case& c = GetParam();
   EXPECT_EQ(authorTextToRichText(c.text), c.rich);
   EXPECT_EQ(authorTextToPlain(c.text), c.plain);
+}
+
+// The runs carry the same text as the plain form, paragraph by paragraph.
+TEST_P(AuthorTextTest, RunsJoinToThePlainText) {
+  const Case& c = GetParam();
+  std::string joined;
+  for (const auto& paragraph : authorTextToRuns(c.text)) {
+    if (!joined.empty()) joined += "\n\n";
+    for (const auto& run : paragraph) joined += run.text;
+  }
+  EXPECT_EQ(joined, c.plain);
 }
 
 const Case kCases[] = {
@@ -48,6 +62,28 @@ const Case kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, AuthorTextTest, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+// The emphasis of each run, written as b/i/bi before its text.
+std::vector<std::string> describeRuns(std::string_view text) {
+  std::vector<std::string> out;
+  for (const auto& paragraph : authorTextToRuns(text)) {
+    for (const auto& run : paragraph) {
+      out.push_back(std::string(run.bold ? "b" : "") + (run.italic ? "i" : "") + ":" + run.text);
+    }
+    out.emplace_back("|");
+  }
+  return out;
+}
+
+TEST(AuthorTextRunsTest, RunsFollowTheEmphasis) {
+  using Runs = std::vector<std::string>;
+  EXPECT_EQ(describeRuns("The *old* door, **barred**."),
+            (Runs{":The ", "i:old", ": door, ", "b:barred", ":.", "|"}));
+  EXPECT_EQ(describeRuns("**a *b* c**\n\n***loud*** end"),
+            (Runs{"b:a ", "bi:b", "b: c", "|", "bi:loud", ": end", "|"}));
+  EXPECT_EQ(describeRuns("*a\nb* c"), (Runs{"i:a\nb", ": c", "|"}));
+  EXPECT_EQ(describeRuns("*a **b* c**"), (Runs{"i:a **b", ": c**", "|"}));
+}
 
 }  // namespace
 }  // namespace tavrune

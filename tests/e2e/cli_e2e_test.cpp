@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <optional>
+#include <regex>
+#include <sstream>
 
 #include "models/character.h"
 #include "models/json_helpers.h"
@@ -166,6 +170,95 @@ TEST_F(CliTest, TextOutputShowsRoomChoicesAndLockReasons) {
   EXPECT_NE(result.out.find("== HALL =="), std::string::npos) << result.out;
   EXPECT_NE(result.out.find("1) Descend"), std::string::npos) << result.out;
   EXPECT_NE(result.out.find("A hall."), std::string::npos) << result.out;
+  EXPECT_EQ(result.out.find('\x1b'), std::string::npos) << "no escape sequence into a pipe";
+}
+
+// The lines a player reads on the terminal: without escape sequences and the
+// carriage returns the terminal adds.
+std::vector<std::string> screenLines(const std::string& output) {
+  static const std::regex escape("\x1b\\[[0-9;]*m");
+  std::string text = std::regex_replace(output, escape, "");
+  std::erase(text, '\r');
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Columns of a line of narrow characters (all the shipped campaign has).
+std::size_t columnsOf(const std::string& line) {
+  std::size_t columns = 0;
+  for (const char c : line) columns += (static_cast<unsigned char>(c) & 0xC0u) != 0x80u ? 1 : 0;
+  return columns;
+}
+
+std::vector<std::string> wordsOf(const std::vector<std::string>& lines) {
+  std::vector<std::string> words;
+  for (const auto& line : lines) {
+    std::istringstream in(line);
+    for (std::string word; in >> word;) words.push_back(word);
+  }
+  return words;
+}
+
+// On a terminal the story wraps at the terminal's width, read again at every
+// turn: no line is wider than the terminal, and the words are exactly those
+// of the same game on a terminal too wide to wrap, so none was cut. The
+// heading is bold and the check caption dim, unless NO_COLOR is set.
+TEST(CliTerminalTest, StoryWrapsAtTheTerminalWidthWithoutCuttingAWord) {
+  struct Page {
+    std::string text;
+    std::size_t columns;
+  };
+  const auto play = [](unsigned short columns, unsigned short resizedTo,
+                       std::optional<std::string> noColor) {
+    test::TempDir documents;
+    test::TerminalProcess player(
+        TAVRUNE_CLI,
+        {"--bundle", TAVRUNE_SOURCE_DIR, "--documents", documents.path().string(), "play",
+         "--campaign", "sunken_vault", "--character", "Tamsin Harrow"},
+        {{"TERM", "xterm-256color"}, {"NO_COLOR", noColor}, {"COLUMNS", std::nullopt}}, columns);
+    const std::string prompt = "(q to leave): ";
+    std::vector<Page> pages;
+    pages.push_back({player.readUntil(prompt), columns});
+    player.type("2\n");  // study the tide-marks
+    pages.push_back({player.readUntil(prompt), columns});
+    player.resize(resizedTo);
+    player.type("1\n");  // down the stair
+    pages.push_back({player.readUntil(prompt), resizedTo});
+    player.type("2\n");  // along the colonnade, to a dice check
+    pages.push_back({player.readUntil(prompt), resizedTo});
+    player.type("q\n");
+    std::string rest;
+    EXPECT_EQ(player.wait(&rest), 0) << rest;
+    EXPECT_NE(rest.find("Progress saved."), std::string::npos) << rest;
+    pages.push_back({rest, resizedTo});
+    return pages;
+  };
+
+  const std::vector<Page> wrapped = play(80, 40, std::nullopt);
+  const std::vector<Page> unwrapped = play(1000, 1000, "1");
+  std::vector<std::string> wrappedLines;
+  std::vector<std::string> unwrappedLines;
+  // The widest line at each width the terminal had.
+  std::map<std::size_t, std::size_t> widest;
+  for (std::size_t i = 0; i < wrapped.size(); ++i) {
+    for (const auto& line : screenLines(wrapped[i].text)) {
+      EXPECT_LE(columnsOf(line), wrapped[i].columns) << "page " << i << ": " << line;
+      widest[wrapped[i].columns] = std::max(widest[wrapped[i].columns], columnsOf(line));
+      wrappedLines.push_back(line);
+    }
+    for (const auto& line : screenLines(unwrapped[i].text)) unwrappedLines.push_back(line);
+    EXPECT_EQ(unwrapped[i].text.find('\x1b'), std::string::npos) << unwrapped[i].text;
+  }
+  EXPECT_EQ(wordsOf(wrappedLines), wordsOf(unwrappedLines));
+  // Each width was used to its end, and the narrowed terminal was followed.
+  EXPECT_GE(widest[80], 76u);
+  EXPECT_GE(widest[40], 36u);
+  EXPECT_GT(wrappedLines.size(), unwrappedLines.size());
+  EXPECT_NE(wrapped[0].text.find("\x1b[1m== EBB STAIR ==\x1b[0m"), std::string::npos)
+      << wrapped[0].text;
+  EXPECT_NE(wrapped[3].text.find("\x1b[2m[Check: DEXTERITY"), std::string::npos) << wrapped[3].text;
 }
 
 }  // namespace
@@ -285,8 +378,8 @@ TEST_F(CliTest, InteractivePlayShowsChecksRollsAndSavesOnLeaving) {
   const std::string command = std::string(TAVRUNE_CLI) + " --bundle '" + bundle.path().string() +
                               "' --documents '" + documents.path().string() +
                               "' play --campaign crypt --character Ann --seed 3";
-  const auto result =
-      test::runProcess("/usr/bin/script", {"-qec", command, "/dev/null"}, {}, "7\n2\nq\n");
+  const auto result = test::runProcess("/usr/bin/script", {"-qec", command, "/dev/null"},
+                                       {{"NO_COLOR", "1"}}, "7\n2\nq\n");
   ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
   EXPECT_NE(result.out.find("2) Sneak  [Check: DEX (stealth) (DC 12)]"), std::string::npos)
       << result.out;
@@ -298,8 +391,7 @@ TEST_F(CliTest, InteractivePlayShowsChecksRollsAndSavesOnLeaving) {
 
 TEST_F(CliTest, CheckReadsAFolderOrAnInstalledIdAndTellsByItsExitCode) {
   const auto byId = cli({"check", "crypt", "--json"});
-  const auto byFolder =
-      cli({"check", (documents / "Tavrune/campaigns/crypt").string(), "--json"});
+  const auto byFolder = cli({"check", (documents / "Tavrune/campaigns/crypt").string(), "--json"});
   ASSERT_EQ(byId.out, byFolder.out);
   const json::object report = lastJson(byId);
   EXPECT_EQ(report.at("campaign"), "crypt");

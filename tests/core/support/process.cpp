@@ -1,7 +1,11 @@
 #include "support/process.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -99,6 +103,106 @@ std::string BackgroundProcess::readLine() {
 int BackgroundProcess::stop() {
   if (pid_ > 0) {
     kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    pid_ = -1;
+  }
+  return exitCode_;
+}
+
+}  // namespace tavrune::test
+
+namespace tavrune::test {
+
+TerminalProcess::TerminalProcess(
+    const std::filesystem::path& program, const std::vector<std::string>& arguments,
+    const std::map<std::string, std::optional<std::string>>& environment, unsigned short columns) {
+  int child = -1;
+  winsize size{};
+  size.ws_row = 40;
+  size.ws_col = columns;
+  if (openpty(&terminal_, &child, nullptr, nullptr, &size) != 0) {
+    throw std::runtime_error("openpty failed");
+  }
+  termios settings{};
+  tcgetattr(child, &settings);
+  settings.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+  tcsetattr(child, TCSANOW, &settings);
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
+    close(terminal_);
+    setsid();
+    ioctl(child, TIOCSCTTY, 0);
+    dup2(child, STDIN_FILENO);
+    dup2(child, STDOUT_FILENO);
+    dup2(child, STDERR_FILENO);
+    if (child > STDERR_FILENO) close(child);
+    for (const auto& [name, value] : environment) {
+      if (value) {
+        setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        unsetenv(name.c_str());
+      }
+    }
+    std::vector<std::string> copies = arguments;
+    std::string programText = program.string();
+    std::vector<char*> argv = {programText.data()};
+    for (auto& argument : copies) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    execv(programText.c_str(), argv.data());
+    _exit(127);
+  }
+  close(child);
+}
+
+TerminalProcess::~TerminalProcess() {
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    wait();
+  }
+  if (terminal_ >= 0) close(terminal_);
+}
+
+std::string TerminalProcess::readUntil(std::string_view text, int timeoutSeconds) {
+  for (;;) {
+    if (const auto found = buffered_.find(text); found != std::string::npos) {
+      std::string out = buffered_.substr(0, found + text.size());
+      buffered_.erase(0, found + text.size());
+      return out;
+    }
+    pollfd ready{terminal_, POLLIN, 0};
+    if (poll(&ready, 1, timeoutSeconds * 1000) <= 0) break;
+    char chunk[4096];
+    const ssize_t got = read(terminal_, chunk, sizeof chunk);
+    // The program closed the terminal (EIO): it has ended.
+    if (got <= 0) break;
+    buffered_.append(chunk, static_cast<std::size_t>(got));
+  }
+  return std::exchange(buffered_, std::string());
+}
+
+void TerminalProcess::type(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = write(terminal_, text.data(), text.size());
+    if (written <= 0) throw std::runtime_error("cannot type on the terminal");
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+void TerminalProcess::resize(unsigned short columns) {
+  winsize size{};
+  size.ws_row = 40;
+  size.ws_col = columns;
+  ioctl(terminal_, TIOCSWINSZ, &size);
+}
+
+int TerminalProcess::wait(std::string* rest) {
+  // Read to the end, so that the program never blocks on a full terminal.
+  std::string tail = readUntil(std::string(1, '\0'));
+  if (rest != nullptr) *rest = std::move(tail);
+  if (pid_ > 0) {
     int status = 0;
     waitpid(pid_, &status, 0);
     exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
