@@ -130,7 +130,17 @@ void printNode(TerminalOutput& out, const GameController& controller) {
         "  " + (card.available ? numeral : std::string(numeral.size(), ' ')) + ") ";
     const unsigned look = card.available ? kPlain : kDim;
     StyledText body{{card.text, look}};
-    if (!card.caption.empty()) body.push_back({"  [" + card.caption + "]", kDim});
+    if (!card.caption.empty()) {
+      // On a terminal the difficulty ("(DC 12)") is never split over two lines.
+      const std::string caption = "  [" + card.caption + "]";
+      const std::size_t difficulty = caption.rfind(" (DC ");
+      if (difficulty == std::string::npos) {
+        body.push_back({caption, kDim});
+      } else {
+        body.push_back({caption.substr(0, difficulty + 1), kDim});
+        body.push_back({caption.substr(difficulty + 1), kDim | kKeepTogether});
+      }
+    }
     if (!card.available) {
       // Wrapped, the lock reason gets a line of its own under the choice.
       body.push_back({(out.wraps() ? "\n(locked: " : "  (locked: ") + card.lockLine + ")", kDim});

@@ -124,6 +124,21 @@ bool isBreakingBlank(char32_t c) {
   return u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR;
 }
 
+// Korean is written with blanks between words, so a line breaks there
+// only, never between the syllables of a word.
+bool isHangul(char32_t c) {
+  switch (u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_LINE_BREAK)) {
+    case U_LB_H2:
+    case U_LB_H3:
+    case U_LB_JL:
+    case U_LB_JV:
+    case U_LB_JT:
+      return true;
+    default:
+      return false;
+  }
+}
+
 struct BreakIteratorCloser {
   void operator()(UBreakIterator* iterator) const { ubrk_close(iterator); }
 };
@@ -172,6 +187,9 @@ struct Cell {
   std::size_t end = 0;
   std::size_t width = 0;
   bool blank = false;
+  // A wide character of a script written without blanks between words
+  // (ideographs, kana): a line may break next to it.
+  bool ideographic = false;
   // A line may break just before this cell.
   bool breakBefore = false;
 };
@@ -189,10 +207,10 @@ std::size_t clusterWidth(std::string_view cluster) {
 
 // The cells of one line of safe text. With findBreaks, each is marked where
 // the line may break: after blanks, and where the Unicode line-breaking rules
-// allow a break next to a wide character (between ideographs, but never
+// allow a break next to an ideograph or kana (between two of them, but never
 // before a closing mark such as 。). Breaks the rules allow elsewhere (after
-// a hyphen, around a dash or a slash) are not taken, so a break never falls
-// inside a word.
+// a hyphen, around a dash or a slash, between Hangul syllables) are not
+// taken, so a break never falls inside a word.
 std::vector<Cell> cellsOf(std::string_view line, bool findBreaks) {
   std::vector<std::size_t> clusters;
   if (auto found = boundaries(UBRK_CHARACTER, line)) {
@@ -213,6 +231,7 @@ std::vector<Cell> cellsOf(std::string_view line, bool findBreaks) {
     std::size_t first = 0;
     const char32_t lead = nextCodePoint(text, first).value_or(kReplacement);
     cell.blank = first == text.size() && isBreakingBlank(lead);
+    cell.ideographic = cell.width >= 2 && !isHangul(lead);
     cells.push_back(cell);
   }
   if (!findBreaks) return cells;
@@ -226,7 +245,7 @@ std::vector<Cell> cellsOf(std::string_view line, bool findBreaks) {
     if (allowed) {
       while (next < allowed->size() && (*allowed)[next] < cell.begin) ++next;
       if (next == allowed->size() || (*allowed)[next] != cell.begin) continue;
-      cell.breakBefore = before.blank || before.width >= 2 || cell.width >= 2;
+      cell.breakBefore = before.blank || before.ideographic || cell.ideographic;
     } else {
       cell.breakBefore = before.blank;
     }

@@ -118,6 +118,7 @@ const WrapCase kWrapCases[] = {
      true},
     {"NoBreakBeforeAClosingMark", "", "テキスト。です", 8, {"テキス", "ト。です"}, true},
     {"WideWordsBetweenLatinOnes", "", "Visit 東京 today", 10, {"Visit 東京", "today"}},
+    {"KoreanBreaksBetweenWordsOnly", "", "안녕하세요 여행자님", 14, {"안녕하세요", "여행자님"}},
     {"EmojiCountTwo", "", "Go 👍 now", 4, {"Go", "👍", "now"}},
     {"CombiningMarksCountNone", "", "cafe\u0301 noir", 5, {"cafe\u0301", "noir"}},
     {"CombiningMarksStayWithTheirBase",
