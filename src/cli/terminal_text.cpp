@@ -187,9 +187,14 @@ struct Cell {
   std::size_t end = 0;
   std::size_t width = 0;
   bool blank = false;
+  // A zero-width space: an author's mark that a line may break after it.
+  bool breakMark = false;
   // A wide character of a script written without blanks between words
   // (ideographs, kana): a line may break next to it.
   bool ideographic = false;
+  // A letter of a script written without blanks whose words ICU finds by
+  // dictionary (Thai, Lao, Khmer, Myanmar): a line breaks between its words.
+  bool dictionaryWords = false;
   // A line may break just before this cell.
   bool breakBefore = false;
 };
@@ -206,11 +211,12 @@ std::size_t clusterWidth(std::string_view cluster) {
 }
 
 // The cells of one line of safe text. With findBreaks, each is marked where
-// the line may break: after blanks, and where the Unicode line-breaking rules
-// allow a break next to an ideograph or kana (between two of them, but never
-// before a closing mark such as 。). Breaks the rules allow elsewhere (after
-// a hyphen, around a dash or a slash, between Hangul syllables) are not
-// taken, so a break never falls inside a word.
+// the line may break: after blanks and zero-width spaces, between the words
+// of Thai and its kin, and where the Unicode line-breaking rules allow a
+// break next to an ideograph or kana (between two of them, but never before a
+// closing mark such as 。). Breaks the rules allow elsewhere (after a hyphen,
+// around a dash or a slash, between Hangul syllables) are not taken, so a
+// break never falls inside a word.
 std::vector<Cell> cellsOf(std::string_view line, bool findBreaks) {
   std::vector<std::size_t> clusters;
   if (auto found = boundaries(UBRK_CHARACTER, line)) {
@@ -231,7 +237,10 @@ std::vector<Cell> cellsOf(std::string_view line, bool findBreaks) {
     std::size_t first = 0;
     const char32_t lead = nextCodePoint(text, first).value_or(kReplacement);
     cell.blank = first == text.size() && isBreakingBlank(lead);
+    cell.breakMark = lead == 0x200B;
     cell.ideographic = cell.width >= 2 && !isHangul(lead);
+    cell.dictionaryWords =
+        u_getIntPropertyValue(static_cast<UChar32>(lead), UCHAR_LINE_BREAK) == U_LB_COMPLEX_CONTEXT;
     cells.push_back(cell);
   }
   if (!findBreaks) return cells;
@@ -245,7 +254,8 @@ std::vector<Cell> cellsOf(std::string_view line, bool findBreaks) {
     if (allowed) {
       while (next < allowed->size() && (*allowed)[next] < cell.begin) ++next;
       if (next == allowed->size() || (*allowed)[next] != cell.begin) continue;
-      cell.breakBefore = before.blank || before.ideographic || cell.ideographic;
+      cell.breakBefore = before.blank || before.breakMark || before.ideographic ||
+                         cell.ideographic || (before.dictionaryWords && cell.dictionaryWords);
     } else {
       cell.breakBefore = before.blank;
     }

@@ -119,6 +119,8 @@ const WrapCase kWrapCases[] = {
     {"NoBreakBeforeAClosingMark", "", "テキスト。です", 8, {"テキス", "ト。です"}, true},
     {"WideWordsBetweenLatinOnes", "", "Visit 東京 today", 10, {"Visit 東京", "today"}},
     {"KoreanBreaksBetweenWordsOnly", "", "안녕하세요 여행자님", 14, {"안녕하세요", "여행자님"}},
+    {"ThaiBreaksBetweenItsWords", "", "ภาษาไทยง่ายนิดเดียว", 10, {"ภาษาไทยง่าย", "นิดเดียว"}, true},
+    {"ZeroWidthSpaceMarksABreak", "", "alpha\u200bbeta", 6, {"alpha\u200b", "beta"}, true},
     {"EmojiCountTwo", "", "Go 👍 now", 4, {"Go", "👍", "now"}},
     {"CombiningMarksCountNone", "", "cafe\u0301 noir", 5, {"cafe\u0301", "noir"}},
     {"CombiningMarksStayWithTheirBase",
