@@ -2,6 +2,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <memory>
@@ -10,6 +11,9 @@
 namespace tavrune {
 
 namespace {
+
+// How much of an entry is read at a time.
+constexpr std::uint64_t kReadChunkBytes = 1 << 20;
 
 bool isSeparator(char c) {
   return c == '/' || c == '\\';
@@ -169,21 +173,26 @@ std::vector<PackageEntry> decodePackage(std::span<const std::uint8_t> bytes,
       throw PackageError("Could not read the entry " + quotedName(entry.name) +
                          " of the campaign package: " + archiveError(archive.get()));
     }
-    entry.data.resize(static_cast<std::size_t>(sizes[index]));
+    // The buffer grows with the bytes that actually arrive, never beyond the
+    // declared size: a small hostile package that declares a huge entry costs
+    // no more memory than its real contents.
+    const std::uint64_t declared = sizes[index];
     std::uint64_t received = 0;
-    while (received < sizes[index]) {
-      const zip_int64_t read =
-          zip_fread(file.get(), entry.data.data() + received, sizes[index] - received);
+    while (received < declared) {
+      const std::uint64_t chunk = std::min<std::uint64_t>(declared - received, kReadChunkBytes);
+      entry.data.resize(static_cast<std::size_t>(received + chunk));
+      const zip_int64_t read = zip_fread(file.get(), entry.data.data() + received, chunk);
       if (read < 0) {
         throw PackageError(
             "Could not read the entry " + quotedName(entry.name) +
             " of the campaign package: " + zip_error_strerror(zip_file_get_error(file.get())));
       }
-      if (read == 0) break;
       received += static_cast<std::uint64_t>(read);
+      if (read == 0) break;
     }
+    entry.data.resize(static_cast<std::size_t>(received));
     std::uint8_t extra = 0;
-    if (received != sizes[index] || zip_fread(file.get(), &extra, 1) != 0) {
+    if (received != declared || zip_fread(file.get(), &extra, 1) != 0) {
       throw PackageError("Could not read the entry " + quotedName(entry.name) +
                          " of the campaign package: its size does not match its header");
     }

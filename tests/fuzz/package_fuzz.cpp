@@ -4,8 +4,7 @@
 //    nothing outside the installation folder.
 //  - odd: the rest is an entry name. Invariant: a name judged safe lands
 //    inside the installation folder.
-
-#include <unistd.h>
+// Packages are written to a scratch folder in memory (fuzz_scratch.h).
 
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_scratch.h"
 #include "services/package_installer.h"
 
 using namespace tavrune;
@@ -26,8 +26,8 @@ bool isInside(const std::filesystem::path& root, const std::filesystem::path& pa
 }
 
 const std::filesystem::path& scratch() {
-  static const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("tavrune-package-fuzz-" + std::to_string(getpid()));
+  static const std::filesystem::path folder = tavrune::fuzz::scratchFolder("package-fuzz");
+  static const tavrune::fuzz::ScratchCleanup cleanup(folder);
   return folder;
 }
 
