@@ -15,7 +15,7 @@
 #include <cmath>
 #include <memory>
 
-#include "app/location_map_painter.h"
+#include "app/maps/location_map_painter.h"
 #include "maps/location_graph.h"
 #include "maps/location_map_scene.h"
 #include "models/json_helpers.h"

@@ -30,11 +30,11 @@
 #include <random>
 #include <vector>
 
-#include "app/app_fonts.h"
-#include "app/asset_image_provider.h"
-#include "app/game_controller_provider.h"
-#include "app/injected_singleton.h"
-#include "app/record_maps.h"
+#include "app/game/game_controller_provider.h"
+#include "app/support/app_fonts.h"
+#include "app/support/asset_image_provider.h"
+#include "app/support/injected_singleton.h"
+#include "app/support/record_maps.h"
 #include "services/campaign_storage_service.h"
 #include "services/character_storage_service.h"
 #include "services/debug_log.h"

@@ -5,7 +5,7 @@
 #include <QQmlApplicationEngine>
 #include <QUrl>
 
-#include "app/key_value_store.h"
+#include "app/support/key_value_store.h"
 #include "app/window_back_end.h"
 
 int main(int argc, char* argv[]) {

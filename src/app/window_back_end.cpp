@@ -5,9 +5,9 @@
 #include <QLocale>
 #include <QQuickStyle>
 
-#include "app/app_fonts.h"
-#include "app/asset_image_provider.h"
-#include "app/injected_singleton.h"
+#include "app/support/app_fonts.h"
+#include "app/support/asset_image_provider.h"
+#include "app/support/injected_singleton.h"
 #include "services/api_config.h"
 
 namespace tavrune {

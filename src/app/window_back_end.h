@@ -8,10 +8,10 @@
 #include <QQmlApplicationEngine>
 #include <memory>
 
-#include "app/campaign_list_provider.h"
-#include "app/campaign_server_provider.h"
-#include "app/character_list_provider.h"
-#include "app/game_controller_provider.h"
+#include "app/characters/character_list_provider.h"
+#include "app/game/game_controller_provider.h"
+#include "app/library/campaign_list_provider.h"
+#include "app/store/campaign_server_provider.h"
 #include "services/environment.h"
 #include "state/game_controller.h"
 

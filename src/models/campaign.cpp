@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "platform/platform.h"
-#include "services/unicode_case.h"
+#include "text/unicode_case.h"
 
 namespace tavrune {
 

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "platform/platform.h"
-#include "services/unicode_case.h"
+#include "text/unicode_case.h"
 
 namespace tavrune {
 

@@ -43,7 +43,7 @@ std::optional<std::int64_t> parseIntegerText(std::string_view text);
 std::string readableId(std::string_view id);
 
 // ASCII-only case mapping, for keywords and file extensions. Names and ids
-// use the Unicode case mapping of services/unicode_case.h.
+// use the Unicode case mapping of text/unicode_case.h.
 std::string toLowerAscii(std::string_view text);
 std::string toUpperAscii(std::string_view text);
 std::string_view trimBlanks(std::string_view text);

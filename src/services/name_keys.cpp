@@ -4,7 +4,7 @@
 
 #include "models/json_helpers.h"
 #include "platform/platform.h"
-#include "services/unicode_case.h"
+#include "text/unicode_case.h"
 
 namespace tavrune {
 

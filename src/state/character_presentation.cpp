@@ -5,7 +5,7 @@
 
 #include "models/json_helpers.h"
 #include "services/name_keys.h"
-#include "services/unicode_case.h"
+#include "text/unicode_case.h"
 
 namespace tavrune {
 

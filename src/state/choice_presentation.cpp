@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "services/unicode_case.h"
+#include "text/unicode_case.h"
 
 namespace tavrune {
 

@@ -7,7 +7,7 @@
 #include "platform/platform.h"
 #include "services/atomic_file.h"
 #include "services/chapter_story.h"
-#include "services/unicode_case.h"
+#include "text/unicode_case.h"
 
 namespace tavrune {
 

@@ -3,7 +3,7 @@
 
 #include <QtTest>
 
-#include "app/app_fonts.h"
+#include "app/support/app_fonts.h"
 
 class AppFontsTest : public QObject {
   Q_OBJECT

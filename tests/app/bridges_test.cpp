@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "app/record_maps.h"
+#include "app/support/record_maps.h"
 #include "app_test_fixture.h"
 
 using tavrune::test::AppTestFixture;

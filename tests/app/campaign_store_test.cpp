@@ -14,7 +14,7 @@
 #include <memory>
 #include <sstream>
 
-#include "app/campaign_store_session.h"
+#include "app/store/campaign_store_session.h"
 #include "app_test_fixture.h"
 
 using tavrune::CampaignStoreSession;

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/key_value_store.h"
+#include "app/support/key_value_store.h"
 
 using namespace tavrune;
 

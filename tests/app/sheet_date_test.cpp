@@ -1,7 +1,7 @@
 // The date rule of the character sheet: ISO 8601 with and without zone, in
 // local time, and the fallback for text that does not read.
 
-#include "app/sheet_date.h"
+#include "app/characters/sheet_date.h"
 
 #include <QtTest>
 #include <ctime>

@@ -6,9 +6,9 @@
 #include <QtQml/qqml.h>
 #include <algorithm>
 
-#include "app/asset_image_provider.h"
-#include "app/injected_singleton.h"
-#include "app/record_maps.h"
+#include "app/support/asset_image_provider.h"
+#include "app/support/injected_singleton.h"
+#include "app/support/record_maps.h"
 #include "services/campaign_storage_service.h"
 #include "services/character_storage_service.h"
 #include "services/name_keys.h"

@@ -15,10 +15,10 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/campaign_list_provider.h"
-#include "app/campaign_server_provider.h"
-#include "app/character_list_provider.h"
-#include "app/game_controller_provider.h"
+#include "app/characters/character_list_provider.h"
+#include "app/game/game_controller_provider.h"
+#include "app/library/campaign_list_provider.h"
+#include "app/store/campaign_server_provider.h"
 #include "services/debug_log.h"
 #include "authoring/dev_campaign_server.h"
 #include "services/environment.h"

@@ -1,11 +1,11 @@
-#include "app/game_controller_provider.h"
+#include "app/game/game_controller_provider.h"
 
 #include <QJSValue>
 #include <QtDebug>
 #include <exception>
 
-#include "app/injected_singleton.h"
-#include "app/record_maps.h"
+#include "app/support/injected_singleton.h"
+#include "app/support/record_maps.h"
 #include "state/author_text.h"
 #include "state/choice_presentation.h"
 

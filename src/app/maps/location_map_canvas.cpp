@@ -1,4 +1,4 @@
-#include "app/location_map_canvas.h"
+#include "app/maps/location_map_canvas.h"
 
 #include <QPainter>
 #include <QQuickWindow>

@@ -1,4 +1,4 @@
-#include "app/location_map_model.h"
+#include "app/maps/location_map_model.h"
 
 #include <utility>
 #include <vector>

@@ -1,9 +1,9 @@
-#include "app/campaign_store_session.h"
+#include "app/store/campaign_store_session.h"
 
 #include <chrono>
 
-#include "app/background.h"
-#include "app/record_maps.h"
+#include "app/support/background.h"
+#include "app/support/record_maps.h"
 #include "services/campaign_network.h"
 #include "services/campaign_storage_service.h"
 

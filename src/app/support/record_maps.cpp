@@ -1,4 +1,4 @@
-#include "app/record_maps.h"
+#include "app/support/record_maps.h"
 
 #include <QJSValue>
 

@@ -16,8 +16,8 @@
 #include <memory>
 #include <string>
 
-#include "app/game_controller_provider.h"
-#include "app/map_room_list_model.h"
+#include "app/game/game_controller_provider.h"
+#include "app/maps/map_room_list_model.h"
 #include "maps/location_graph.h"
 #include "maps/location_map_scene.h"
 

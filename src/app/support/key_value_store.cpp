@@ -1,4 +1,4 @@
-#include "app/key_value_store.h"
+#include "app/support/key_value_store.h"
 
 #include <sqlite3.h>
 

@@ -1,10 +1,10 @@
-#include "app/campaign_list_provider.h"
+#include "app/library/campaign_list_provider.h"
 
 #include <QMetaObject>
 
-#include "app/background.h"
-#include "app/injected_singleton.h"
-#include "app/record_maps.h"
+#include "app/support/background.h"
+#include "app/support/injected_singleton.h"
+#include "app/support/record_maps.h"
 #include "services/campaign_storage_service.h"
 
 namespace tavrune {

@@ -15,7 +15,7 @@
 #include <QVariantList>
 #include <memory>
 
-#include "app/record_maps.h"
+#include "app/support/record_maps.h"
 #include "services/environment.h"
 
 class QQmlEngine;

@@ -1,4 +1,4 @@
-#include "app/location_map_painter.h"
+#include "app/maps/location_map_painter.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

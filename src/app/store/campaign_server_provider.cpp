@@ -1,7 +1,7 @@
-#include "app/campaign_server_provider.h"
+#include "app/store/campaign_server_provider.h"
 
-#include "app/injected_singleton.h"
-#include "app/record_maps.h"
+#include "app/support/injected_singleton.h"
+#include "app/support/record_maps.h"
 
 namespace tavrune {
 

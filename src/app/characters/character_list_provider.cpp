@@ -1,10 +1,10 @@
-#include "app/character_list_provider.h"
+#include "app/characters/character_list_provider.h"
 
 #include <QJSEngine>
 #include <algorithm>
 
-#include "app/background.h"
-#include "app/injected_singleton.h"
+#include "app/support/background.h"
+#include "app/support/injected_singleton.h"
 #include "services/character_storage_service.h"
 #include "services/name_keys.h"
 #include "state/character_presentation.h"

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "app/campaign_server_provider.h"
+#include "app/store/campaign_server_provider.h"
 #include "models/json_helpers.h"
 #include "services/campaign_catalog.h"
 #include "services/download_progress.h"

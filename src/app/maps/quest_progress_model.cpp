@@ -1,4 +1,4 @@
-#include "app/quest_progress_model.h"
+#include "app/maps/quest_progress_model.h"
 
 #include <QVariantMap>
 

@@ -1,4 +1,4 @@
-#include "app/map_room_list_model.h"
+#include "app/maps/map_room_list_model.h"
 
 #include <utility>
 

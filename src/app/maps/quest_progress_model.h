@@ -11,7 +11,7 @@
 #include <QStringList>
 #include <QVariantList>
 
-#include "app/game_controller_provider.h"
+#include "app/game/game_controller_provider.h"
 #include "maps/quest_progress.h"
 
 namespace tavrune {

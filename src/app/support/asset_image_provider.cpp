@@ -1,4 +1,4 @@
-#include "app/asset_image_provider.h"
+#include "app/support/asset_image_provider.h"
 
 #include <QUrl>
 

@@ -1,8 +1,8 @@
-#include "services/unicode_case.h"
+#include "text/unicode_case.h"
 
 #include <algorithm>
 
-#include "services/unicode_case_system.h"
+#include "text/unicode_case_system.h"
 
 // The part of case mapping that is the same everywhere: ASCII text maps as
 // ASCII does, without the system library; the rest goes to the platform's

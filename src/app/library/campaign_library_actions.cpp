@@ -1,6 +1,6 @@
-#include "app/campaign_library_actions.h"
+#include "app/library/campaign_library_actions.h"
 
-#include "app/record_maps.h"
+#include "app/support/record_maps.h"
 #include "state/campaign_library.h"
 
 namespace tavrune {

@@ -1,15 +1,15 @@
-#include "app/character_sheet_model.h"
+#include "app/characters/character_sheet_model.h"
 
 #include <QQmlEngine>
 #include <algorithm>
 #include <memory>
 
-#include "app/campaign_list_provider.h"
-#include "app/character_list_provider.h"
-#include "app/game_controller_provider.h"
-#include "app/injected_singleton.h"
-#include "app/record_maps.h"
-#include "app/sheet_date.h"
+#include "app/characters/character_list_provider.h"
+#include "app/characters/sheet_date.h"
+#include "app/game/game_controller_provider.h"
+#include "app/library/campaign_list_provider.h"
+#include "app/support/injected_singleton.h"
+#include "app/support/record_maps.h"
 #include "state/character_presentation.h"
 
 namespace tavrune {

@@ -12,7 +12,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
-#include "app/game_controller_provider.h"
+#include "app/game/game_controller_provider.h"
 
 namespace tavrune {
 

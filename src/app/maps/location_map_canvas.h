@@ -12,8 +12,8 @@
 #include <QPointF>
 #include <QQuickPaintedItem>
 
-#include "app/location_map_model.h"
-#include "app/location_map_painter.h"
+#include "app/maps/location_map_model.h"
+#include "app/maps/location_map_painter.h"
 
 namespace tavrune {
 

@@ -1,7 +1,7 @@
 // Unicode case mapping through ICU's root locale (Linux and other systems with
 // ICU): the default Unicode mappings, with no language-specific rules.
 
-#include "services/unicode_case_system.h"
+#include "text/unicode_case_system.h"
 
 #include <unicode/ucasemap.h>
 

@@ -1,4 +1,4 @@
-#include "app/sheet_date.h"
+#include "app/characters/sheet_date.h"
 
 #include <QDateTime>
 #include <QRegularExpression>

@@ -1,8 +1,8 @@
-#include "app/asset_locator.h"
+#include "app/support/asset_locator.h"
 
 #include <QFileInfo>
 
-#include "app/asset_image_provider.h"
+#include "app/support/asset_image_provider.h"
 
 namespace tavrune {
 

@@ -12,7 +12,7 @@
 
 #include <climits>
 
-#include "services/unicode_case_system.h"
+#include "text/unicode_case_system.h"
 
 namespace tavrune {
 namespace {
