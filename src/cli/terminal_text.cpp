@@ -218,8 +218,14 @@ std::size_t clusterWidth(std::string_view cluster) {
 // around a dash or a slash, between Hangul syllables) are not taken, so a
 // break never falls inside a word.
 std::vector<Cell> cellsOf(std::string_view line, bool findBreaks) {
+  const bool ascii = std::all_of(line.begin(), line.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   std::vector<std::size_t> clusters;
-  if (auto found = boundaries(UBRK_CHARACTER, line)) {
+  if (ascii) {
+    // Plain ASCII (most stories): every character is a cell of its own.
+    clusters.resize(line.size() + 1);
+    for (std::size_t i = 0; i <= line.size(); ++i) clusters[i] = i;
+  } else if (auto found = boundaries(UBRK_CHARACTER, line)) {
     clusters = std::move(*found);
   } else {
     // Without ICU's iterator every code point is a cell.
@@ -232,6 +238,13 @@ std::vector<Cell> cellsOf(std::string_view line, bool findBreaks) {
   std::vector<Cell> cells;
   for (std::size_t k = 0; k + 1 < clusters.size(); ++k) {
     Cell cell{clusters[k], clusters[k + 1]};
+    if (ascii) {
+      const char c = line[cell.begin];
+      cell.width = c == '\n' || c == '\r' ? 0 : 1;
+      cell.blank = c == ' ';
+      cells.push_back(cell);
+      continue;
+    }
     const std::string_view text = line.substr(cell.begin, cell.end - cell.begin);
     cell.width = clusterWidth(text);
     std::size_t first = 0;

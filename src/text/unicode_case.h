@@ -5,7 +5,8 @@
 // user's language settings ("ÉMILE" gives "émile", "straße" gives "STRASSE";
 // "I" always gives "i"). Bytes that are not well-formed UTF-8 pass through
 // unchanged, and ASCII text maps exactly as ASCII lower and upper case do.
-// This is the program's only use of a Unicode library.
+// Besides this, only the terminal player's text layout (character widths
+// and line breaks) uses a Unicode library.
 
 #include <string>
 #include <string_view>

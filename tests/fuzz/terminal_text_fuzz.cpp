@@ -1,10 +1,13 @@
 // Story text reaches the terminal from downloaded campaigns. The first byte
-// of the input gives a width (1 to 128 columns); the rest is author text,
-// laid out paragraph by paragraph after a choice number as lead.
+// of the input gives a width (1 to 128 columns); the rest, up to a long page
+// of 4,096 bytes, is author text, laid out paragraph by paragraph after a
+// choice number as lead. (Longer text only repeats what a page exercises,
+// and slows the search.)
 // Invariants: layout never fails, and for printable ASCII text (with line
 // breaks) no line is wider than the width and every character but the blanks
 // and line breaks comes out, in order.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -39,7 +42,8 @@ bool printableAscii(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::size_t width = 1 + data[0] % 128;
-  const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
+  const std::string_view text(reinterpret_cast<const char*>(data + 1),
+                              std::min<std::size_t>(size - 1, 4096));
   const bool ascii = printableAscii(text);
   displayWidth(terminalSafe(text));
 
