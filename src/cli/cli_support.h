@@ -76,6 +76,7 @@ int runCatalog(const Arguments& arguments);
 int runInstall(const Arguments& arguments);
 int runSync(const Arguments& arguments);
 int runPack(const Arguments& arguments);
+int runPublish(const Arguments& arguments);
 int runCheck(const Arguments& arguments);
 int runWalk(const Arguments& arguments);
 

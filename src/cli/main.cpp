@@ -35,6 +35,11 @@ default TAVRUNE_CAMPAIGN_SERVER or the production address):
   install ID [SERVER]           download and install a campaign as the store's "Install" does
   sync [SERVER]                 re-install every installed campaign whose version differs
   pack CAMPAIGN_DIR -o FILE.zip write the package the server would send
+  publish DIR... -o SITE        check every campaign (DIR is a campaign folder or a folder of
+                                them), then write SITE: a static campaign server for any web
+                                server or CDN (catalogue, verified packages, covers); exit 0
+                                published, 1 a campaign has errors (nothing written), 2 a
+                                folder or the site cannot be used
 
 Writing campaigns (PATH_OR_ID is a campaign folder or an installed campaign's id):
   check PATH_OR_ID [--character NAME] [--json]
@@ -59,8 +64,8 @@ int main(int argc, char** argv) {
         {"play", runPlay},           {"resume", runResume},
         {"serve", runServe},         {"catalog", runCatalog},
         {"install", runInstall},     {"sync", runSync},
-        {"pack", runPack},           {"check", runCheck},
-        {"walk", runWalk},
+        {"pack", runPack},           {"publish", runPublish},
+        {"check", runCheck},         {"walk", runWalk},
     };
     if (arguments.command.empty() || arguments.command == "help" ||
         (arguments.rest.size() == 1 &&

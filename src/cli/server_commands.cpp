@@ -7,13 +7,15 @@
 #include <iostream>
 #include <string>
 
+#include "authoring/dev_campaign_server.h"
+#include "authoring/package_builder.h"
+#include "authoring/site_publisher.h"
 #include "cli/cli_support.h"
 #include "cli/progress_line.h"
 #include "services/api_config.h"
 #include "services/campaign_catalog.h"
 #include "services/campaign_storage_service.h"
-#include "authoring/dev_campaign_server.h"
-#include "authoring/package_builder.h"
+#include "services/download_progress.h"
 
 namespace tavrune::cli {
 
@@ -113,7 +115,7 @@ int runInstall(const Arguments& arguments) {
     {
       auto progress = ProgressLine::forStandardError();
       campaigns.downloadAndInstallCampaign(config, request.folderName, request.downloadUrl,
-                                           progress.reporter(catalogTitle(*entry)));
+                                           progress.reporter(catalogTitle(*entry)), request.sha256);
     }
     std::cout << "Installed " << catalogTitle(*entry) << " into " << request.folderName << "\n";
     return kDone;
@@ -135,18 +137,18 @@ int runSync(const Arguments& arguments) {
   json::array reinstalled;
   bool failed = false;
   auto progress = ProgressLine::forStandardError();
-  autoSyncDivergentCampaigns(
-      catalog, installed, [&](const std::string& folder, const std::optional<std::string>& url) {
-        const bool done =
-            campaigns.reinstallCampaign(config, folder, url, progress.reporter(folder));
-        progress.finish();
-        if (done) {
-          reinstalled.emplace_back(folder);
-        } else {
-          failed = true;
-        }
-        return done;
-      });
+  autoSyncDivergentCampaigns(catalog, installed, [&](const DivergentCampaign& campaign) {
+    const bool done =
+        campaigns.reinstallCampaign(config, campaign.folderName, campaign.downloadUrl,
+                                    progress.reporter(campaign.folderName), campaign.sha256);
+    progress.finish();
+    if (done) {
+      reinstalled.emplace_back(campaign.folderName);
+    } else {
+      failed = true;
+    }
+    return done;
+  });
   std::cout << json::serialize(json::object{{"reinstalled", std::move(reinstalled)}}) << "\n";
   return failed ? kNotFound : kDone;
 }
@@ -160,6 +162,32 @@ int runPack(const Arguments& arguments) {
   writeCampaignPackage(folders.front(), *output);
   std::cout << "Wrote " << *output << "\n";
   return kDone;
+}
+
+int runPublish(const Arguments& arguments) {
+  OptionReader options(arguments.rest);
+  const auto output = options.value("-o");
+  const auto sources = options.positionals();
+  if (sources.empty() || !output) {
+    throw UsageError("publish needs one or more campaign folders and -o SITE");
+  }
+  const Environment environment = makeEnvironment(arguments);
+  std::vector<std::filesystem::path> folders(sources.begin(), sources.end());
+  try {
+    const PublishReport report = publishSite(
+        environment, folders, *output, [](std::string_view line) { std::cerr << line << "\n"; });
+    for (const auto& campaign : report.campaigns) {
+      std::cout << "  " << campaign.slug << ": " << campaign.title << " ("
+                << formatByteCount(campaign.packageBytes) << ", sha256 " << campaign.sha256
+                << ")\n";
+    }
+    std::cout << "Published " << report.campaigns.size() << " campaign(s) into " << *output << ": "
+              << report.filesWritten << " file(s) written, " << report.filesRemoved << " removed\n";
+    return kDone;
+  } catch (const PublishError& error) {
+    std::cerr << "tavrune-cli: " << error.what() << "\n";
+    return error.kind() == PublishError::Kind::Campaigns ? kProblemsFound : kCannotRead;
+  }
 }
 
 }  // namespace tavrune::cli

@@ -71,6 +71,7 @@ CatalogInstallRequest installRequestFor(const json::object& entry) {
   request.slug = readOptionalStrictText(entry, "slug");
   request.folderName = trimmed(id ? *id : request.slug.value_or(""));
   request.downloadUrl = readStrictText(entry, "download_url", "");
+  request.sha256 = readOptionalStrictText(entry, "sha256");
   return request;
 }
 
@@ -81,8 +82,9 @@ std::vector<DivergentCampaign> divergentCampaigns(const std::vector<json::object
     const StrictText id = strictTextMember(entry, "id");
     const StrictText slug = strictTextMember(entry, "slug");
     const StrictText downloadUrl = strictTextMember(entry, "download_url");
+    const StrictText sha256 = strictTextMember(entry, "sha256");
     // An entry that breaks the catalogue's types is left alone; the others go on.
-    if (id.wrongType || slug.wrongType || downloadUrl.wrongType) continue;
+    if (id.wrongType || slug.wrongType || downloadUrl.wrongType || sha256.wrongType) continue;
 
     DivergentCampaign campaign;
     campaign.key = campaignKey(id.value ? *id.value : slug.value.value_or(""));
@@ -95,6 +97,7 @@ std::vector<DivergentCampaign> divergentCampaigns(const std::vector<json::object
     campaign.installedVersion = found->second;
     campaign.folderName = trimmed(slug.value ? *slug.value : id.value.value_or(campaign.key));
     campaign.downloadUrl = downloadUrl.value;
+    campaign.sha256 = sha256.value;
     divergent.push_back(std::move(campaign));
   }
   return divergent;
@@ -105,7 +108,7 @@ bool autoSyncDivergentCampaigns(const std::vector<json::object>& catalog,
                                 const CampaignReinstaller& reinstall) {
   bool anyInstalled = false;
   for (const auto& campaign : divergentCampaigns(catalog, installedVersions(installedCampaigns))) {
-    if (reinstall(campaign.folderName, campaign.downloadUrl)) anyInstalled = true;
+    if (reinstall(campaign)) anyInstalled = true;
   }
   return anyInstalled;
 }

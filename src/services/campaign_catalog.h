@@ -52,9 +52,13 @@ struct CatalogInstallRequest {
   std::string downloadUrl;
   // "slug" as given: marks the row being installed.
   std::optional<std::string> slug;
+  // "sha256": the digest the downloaded package must have; none installs
+  // the package unverified, as from a server that does not name digests.
+  std::optional<std::string> sha256;
 };
 
-// Throws JsonTypeError when "id", "slug" or "download_url" is present and not a text.
+// Throws JsonTypeError when "id", "slug", "download_url" or "sha256" is
+// present and not a text.
 CatalogInstallRequest installRequestFor(const json::object& entry);
 
 // One campaign that the automatic re-installation installs again.
@@ -66,18 +70,20 @@ struct DivergentCampaign {
   std::optional<std::string> downloadUrl;
   std::string remoteVersion;
   std::string installedVersion;
+  // "sha256", when the entry names the package's digest.
+  std::optional<std::string> sha256;
 };
 
 // Catalogue entries, in catalogue order, whose key is installed with a
 // version different from the entry's "version" (text form). Entries without
-// a version are skipped, and so are entries whose "id", "slug" or
-// "download_url" is present but not a text.
+// a version are skipped, and so are entries whose "id", "slug",
+// "download_url" or "sha256" is present but not a text.
 std::vector<DivergentCampaign> divergentCampaigns(const std::vector<json::object>& catalog,
                                                   const InstalledVersions& installed);
 
-// Installs one campaign again into folderName; true on success.
-using CampaignReinstaller = std::function<bool(const std::string& folderName,
-                                               const std::optional<std::string>& downloadUrl)>;
+// Installs one campaign again (into its folderName, from its downloadUrl,
+// verified against its sha256); true on success.
+using CampaignReinstaller = std::function<bool(const DivergentCampaign& campaign)>;
 
 // The silent re-installation: every divergent campaign is re-installed, one
 // after another. Returns true when at least one re-installation succeeded

@@ -2,7 +2,9 @@
 
 #include <span>
 
+#include "services/catalog_cache.h"
 #include "services/package_installer.h"
+#include "services/sha256.h"
 
 namespace tavrune::campaign_server {
 
@@ -22,15 +24,33 @@ std::vector<json::object> fetchRemoteCatalog(const Environment& environment,
                                              const ApiConfig& config,
                                              std::chrono::milliseconds timeout) {
   const std::string baseUrl = config.baseUrl();
+  const std::string address = baseUrl + "/api/campaigns";
+  const CatalogCache cache(environment, address);
   try {
+    const std::optional<KeptCatalog> kept = cache.load();
     HttpRequestOptions options;
     options.timeout = timeout;
     options.maxBodyBytes = kMaxCatalogBytes;
-    const HttpResponse response = HttpClient().get(baseUrl + "/api/campaigns", options);
+    if (kept) options.headers = kept->conditionalHeaders();
+    const HttpResponse response = HttpClient().get(address, options);
+    if (response.status == 304 && kept) {
+      try {
+        return parseCatalogReply(kept->body);
+      } catch (const std::exception&) {
+        // The next request fetches the whole catalogue again.
+        cache.remove();
+        throw;
+      }
+    }
     if (response.status != 200) return {};
 
-    return parseCatalogReply(std::string_view(reinterpret_cast<const char*>(response.body.data()),
-                                              response.body.size()));
+    KeptCatalog reply;
+    reply.body = response.bodyText();
+    auto catalog = parseCatalogReply(reply.body);
+    reply.etag = response.header("etag").value_or("");
+    reply.lastModified = response.header("last-modified").value_or("");
+    cache.store(reply);
+    return catalog;
   } catch (const std::exception& error) {
     environment.debug("Failed to fetch remote catalog from " + baseUrl + ": " + error.what());
   }
@@ -39,7 +59,8 @@ std::vector<json::object> fetchRemoteCatalog(const Environment& environment,
 
 void downloadAndInstallCampaign(const ApiConfig& config, const CampaignsDirProvider& campaignsDir,
                                 std::string_view folderName, std::string_view url,
-                                const HttpProgress& onProgress) {
+                                const HttpProgress& onProgress,
+                                const std::optional<std::string>& sha256) {
   checkFolderName(folderName);
   const std::string resolved = config.resolveAssetUrl(url);
 
@@ -56,6 +77,17 @@ void downloadAndInstallCampaign(const ApiConfig& config, const CampaignsDirProvi
   if (response.status != 200) {
     throw CampaignInstallError("Failed to download campaign package from " + resolved +
                                " (Status " + std::to_string(response.status) + ")");
+  }
+
+  if (sha256) {
+    const std::string actual = sha256Hex(std::span<const std::uint8_t>(response.body));
+    if (toLowerAscii(*sha256) != actual) {
+      const std::string expected = isSha256Hex(*sha256)
+                                       ? "the catalogue names " + toLowerAscii(*sha256)
+                                       : "the catalogue's \"sha256\" is not a SHA-256 digest";
+      throw CampaignInstallError(std::string(kPackageMismatchMessage) + " (" + resolved +
+                                 " has SHA-256 " + actual + ", " + expected + ")");
+    }
   }
 
   const auto entries = decodePackage(std::span<const std::uint8_t>(response.body));
@@ -79,10 +111,10 @@ std::string defaultDownloadPath(std::string_view slug) {
 bool reinstallCampaign(const Environment& environment, const ApiConfig& config,
                        const CampaignsDirProvider& campaignsDir, std::string_view slug,
                        const std::optional<std::string>& downloadUrl,
-                       const HttpProgress& onProgress) {
+                       const HttpProgress& onProgress, const std::optional<std::string>& sha256) {
   try {
     const std::string address = downloadUrl ? *downloadUrl : defaultDownloadPath(slug);
-    downloadAndInstallCampaign(config, campaignsDir, slug, address, onProgress);
+    downloadAndInstallCampaign(config, campaignsDir, slug, address, onProgress, sha256);
     return true;
   } catch (const std::exception& error) {
     environment.debug("[CampaignStorageService] Failed to reinstall campaign " + std::string(slug) +

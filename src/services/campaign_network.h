@@ -61,15 +61,29 @@ std::vector<json::object> parseCatalogReply(std::string_view body);
 // gives an empty list without a log line; a failure of the request or a body
 // that is not JSON is logged as "Failed to fetch remote catalog from
 // {baseUrl}: {error}" and gives an empty list. Never throws.
+//
+// A 200 reply that carries an ETag or a Last-Modified header is kept in the
+// documents folder (CatalogCache) with those validators; the next request
+// sends them back (If-None-Match, If-Modified-Since), and a 304 reply is
+// answered from the kept copy. Without validators, or without a documents
+// folder, every request is a plain one.
 std::vector<json::object> fetchRemoteCatalog(const Environment& environment,
                                              const ApiConfig& config,
                                              std::chrono::milliseconds timeout = kCatalogTimeout);
+
+// The error of a package whose bytes differ from its catalogue entry's "sha256".
+inline constexpr std::string_view kPackageMismatchMessage =
+    "The package does not match its catalogue entry";
 
 // Downloads the package at url (absolute, or relative to the server) and
 // unpacks it into campaigns folder + "/" + folderName; an existing folder is
 // not emptied. The folder name must be a single safe name, and the package is
 // decoded and checked whole before anything is written. Throws
 // CampaignInstallError, HttpError or PackageError.
+//
+// With sha256 (the catalogue entry's "sha256", hexadecimal in either case),
+// the downloaded bytes must have that digest: otherwise the installation
+// fails with kPackageMismatchMessage before anything is decoded or written.
 //
 // onProgress is called on the calling thread while the package arrives
 // (bytes received, and the total when the server announced a length), and
@@ -78,7 +92,8 @@ std::vector<json::object> fetchRemoteCatalog(const Environment& environment,
 // anything is written; once writing has begun the installation completes.
 void downloadAndInstallCampaign(const ApiConfig& config, const CampaignsDirProvider& campaignsDir,
                                 std::string_view folderName, std::string_view url,
-                                const HttpProgress& onProgress = {});
+                                const HttpProgress& onProgress = {},
+                                const std::optional<std::string>& sha256 = std::nullopt);
 
 // The server-relative package address of a campaign without "download_url":
 // "/api/campaigns/" + slug + "/chapters/1/download", the slug percent-encoded.
@@ -88,12 +103,13 @@ std::string defaultDownloadPath(std::string_view slug);
 // the default address. Returns false, after the log line
 // "[CampaignStorageService] Failed to reinstall campaign {slug}: {error}", on
 // any failure. Never throws.
-// onProgress as for downloadAndInstallCampaign; a cancelled re-installation
-// is a failure like any other.
+// onProgress and sha256 as for downloadAndInstallCampaign; a cancelled
+// re-installation is a failure like any other.
 bool reinstallCampaign(const Environment& environment, const ApiConfig& config,
                        const CampaignsDirProvider& campaignsDir, std::string_view slug,
                        const std::optional<std::string>& downloadUrl,
-                       const HttpProgress& onProgress = {});
+                       const HttpProgress& onProgress = {},
+                       const std::optional<std::string>& sha256 = std::nullopt);
 
 }  // namespace campaign_server
 

@@ -36,10 +36,12 @@ class CampaignStorageService {
       const ApiConfig& config,
       std::chrono::milliseconds timeout = campaign_server::kCatalogTimeout) const;
   void downloadAndInstallCampaign(const ApiConfig& config, std::string_view folderName,
-                                  std::string_view url, const HttpProgress& onProgress = {}) const;
+                                  std::string_view url, const HttpProgress& onProgress = {},
+                                  const std::optional<std::string>& sha256 = std::nullopt) const;
   bool reinstallCampaign(const ApiConfig& config, std::string_view slug,
                          const std::optional<std::string>& downloadUrl,
-                         const HttpProgress& onProgress = {}) const;
+                         const HttpProgress& onProgress = {},
+                         const std::optional<std::string>& sha256 = std::nullopt) const;
 
  private:
   // {documents}/Tavrune/campaigns, created with its missing parents; none when

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 
 namespace tavrune {
 
@@ -45,6 +46,43 @@ std::size_t receiveBody(char* data, std::size_t size, std::size_t count, void* c
   body.insert(body.end(), data, data + bytes);
   return bytes;
 }
+
+std::string_view trimmedHeaderText(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(" \t\r\n");
+  return text.substr(first, last - first + 1);
+}
+
+// Receives the reply's header lines one at a time. A status line starts the
+// headers of a new reply (after a redirect or an interim reply), so only the
+// final reply's headers are kept.
+std::size_t receiveHeader(char* data, std::size_t size, std::size_t count, void* context) {
+  auto* transfer = static_cast<Transfer*>(context);
+  const std::size_t bytes = size * count;
+  const std::string_view line(data, bytes);
+  auto& headers = transfer->response->headers;
+  if (line.starts_with("HTTP/")) {
+    headers.clear();
+    return bytes;
+  }
+  const auto colon = line.find(':');
+  if (colon == std::string_view::npos) return bytes;
+  std::string name(trimmedHeaderText(line.substr(0, colon)));
+  for (char& c : name) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  headers[std::move(name)] = std::string(trimmedHeaderText(line.substr(colon + 1)));
+  return bytes;
+}
+
+bool isSafeHeaderText(std::string_view text) {
+  return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
+struct HeaderListDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
 
 int reportProgress(void* context, curl_off_t total, curl_off_t received, curl_off_t, curl_off_t) {
   auto* transfer = static_cast<Transfer*>(context);
@@ -103,6 +141,21 @@ HttpResponse HttpClient::get(std::string_view url, const HttpRequestOptions& opt
     throw HttpError(HttpError::Kind::InvalidAddress, "Not an http or https address: " + address);
   }
 
+  std::unique_ptr<curl_slist, HeaderListDeleter> headerList;
+  for (const auto& [name, value] : options.headers) {
+    if (name.empty() || name.find(':') != std::string::npos || !isSafeHeaderText(name) ||
+        !isSafeHeaderText(value)) {
+      throw std::invalid_argument("Refused request header \"" + name + "\"");
+    }
+    const std::string line = name + ": " + value;
+    curl_slist* extended = curl_slist_append(headerList.get(), line.c_str());
+    if (extended == nullptr) {
+      throw HttpError(HttpError::Kind::Transfer, "Could not start a network request");
+    }
+    headerList.release();
+    headerList.reset(extended);
+  }
+
   std::unique_ptr<CURL, EasyDeleter> handle(curl_easy_init());
   if (!handle) throw HttpError(HttpError::Kind::Transfer, "Could not start a network request");
   CURL* curl = handle.get();
@@ -124,6 +177,9 @@ HttpResponse HttpClient::get(std::string_view url, const HttpRequestOptions& opt
   setOption(curl, CURLOPT_SSL_VERIFYHOST, 2L);
   setOption(curl, CURLOPT_WRITEFUNCTION, &receiveBody);
   setOption(curl, CURLOPT_WRITEDATA, &transfer);
+  setOption(curl, CURLOPT_HEADERFUNCTION, &receiveHeader);
+  setOption(curl, CURLOPT_HEADERDATA, &transfer);
+  if (headerList) setOption(curl, CURLOPT_HTTPHEADER, headerList.get());
   if (options.timeout) {
     const auto limit = options.timeout->count();
     setOption(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(limit > 0 ? limit : 1));

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -48,6 +49,10 @@ struct HttpRequestOptions {
   // Largest body accepted; a larger one fails with HttpError::TooLarge.
   std::optional<std::uint64_t> maxBodyBytes;
   HttpProgress onProgress;
+  // Extra request headers, name and value (for instance conditional requests:
+  // "If-None-Match"). A name or value holding a line break or NUL is refused
+  // with std::invalid_argument, so no value can add headers of its own.
+  std::vector<std::pair<std::string, std::string>> headers;
 };
 
 struct HttpResponse {
@@ -55,6 +60,16 @@ struct HttpResponse {
   std::vector<std::uint8_t> body;
   // The address that answered, after redirects.
   std::string effectiveUrl;
+  // The final reply's headers by name in lower case, values without
+  // surrounding blanks; a header that comes more than once keeps its last value.
+  std::map<std::string, std::string> headers;
+
+  // The header's value, or none. name must be in lower case.
+  std::optional<std::string> header(const std::string& name) const {
+    const auto found = headers.find(name);
+    if (found == headers.end()) return std::nullopt;
+    return found->second;
+  }
 
   std::string bodyText() const { return std::string(body.begin(), body.end()); }
 };
@@ -63,9 +78,9 @@ class HttpClient {
  public:
   HttpClient();
 
-  // Sends GET to an absolute http or https address without extra headers and
-  // returns the final reply, whatever its status. Throws HttpError when no
-  // complete reply arrives.
+  // Sends GET to an absolute http or https address with the options' extra
+  // headers (none by default) and returns the final reply, whatever its status. Throws HttpError
+  // when no complete reply arrives.
   HttpResponse get(std::string_view url, const HttpRequestOptions& options = {}) const;
 };
 

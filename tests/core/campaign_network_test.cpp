@@ -9,6 +9,7 @@
 #include "services/campaign_storage_service.h"
 #include "services/download_progress.h"
 #include "services/package_installer.h"
+#include "services/sha256.h"
 #include "support/network_support.h"
 #include "support/test_support.h"
 
@@ -30,32 +31,63 @@ class CampaignNetworkTest : public ::testing::Test {
   void SetUp() override {
     environment.documentsDir = documents.path();
     environment.log = log;
-    loopback.server().Get(R"(/(.*))",
-                          [this](const httplib::Request& request, httplib::Response& response) {
-                            std::lock_guard lock(mutex);
-                            requested.push_back(request.path);
-                            const auto found = replies.find(request.path);
-                            if (found == replies.end()) {
-                              response.status = 404;
-                              return;
-                            }
-                            response.status = found->second.first;
-                            response.set_content(found->second.second, "application/octet-stream");
-                          });
+    loopback.server().Get(
+        R"(/(.*))", [this](const httplib::Request& request, httplib::Response& response) {
+          std::lock_guard lock(mutex);
+          requested.push_back(request.path);
+          requestHeaders.push_back(request.headers);
+          const auto found = replies.find(request.path);
+          if (found == replies.end()) {
+            response.status = 404;
+            return;
+          }
+          const Reply& reply = found->second;
+          for (const auto& [name, value] : reply.headers) {
+            response.set_header(name, value);
+          }
+          // A validator the request sends back unchanged: not modified.
+          const auto matches = [&](const char* ours, const char* theirs) {
+            return reply.headers.count(ours) != 0 &&
+                   request.get_header_value(theirs) == reply.headers.find(ours)->second;
+          };
+          if (reply.status == 200 &&
+              (matches("ETag", "If-None-Match") || matches("Last-Modified", "If-Modified-Since"))) {
+            response.status = 304;
+            return;
+          }
+          response.status = reply.status;
+          response.set_content(reply.body, "application/octet-stream");
+        });
     loopback.start();
     config =
         ApiConfig(loopback.url(), "http://127.0.0.1:" + std::to_string(test::unusedLoopbackPort()));
   }
 
-  void reply(const std::string& path, int status, std::string body) {
+  void reply(const std::string& path, int status, std::string body, httplib::Headers headers = {}) {
     std::lock_guard lock(mutex);
-    replies[path] = {status, std::move(body)};
+    replies[path] = {status, std::move(body), std::move(headers)};
   }
 
   std::vector<std::string> requests() {
     std::lock_guard lock(mutex);
     return requested;
   }
+
+  // The conditional headers of the last request, "If-None-Match=..;If-Modified-Since=..".
+  std::string lastConditions() {
+    std::lock_guard lock(mutex);
+    if (requestHeaders.empty()) return "no request";
+    std::string conditions;
+    for (const char* name : {"If-None-Match", "If-Modified-Since"}) {
+      const auto found = requestHeaders.back().find(name);
+      if (found != requestHeaders.back().end())
+        conditions += std::string(name) + "=" + found->second + ";";
+    }
+    return conditions;
+  }
+
+  // The kept catalogues in the documents folder.
+  std::vector<std::string> keptFiles() const { return filesBelow(documents / "Tavrune/cache"); }
 
   fs::path campaignsDir() const { return documents / "Tavrune/campaigns"; }
 
@@ -71,9 +103,15 @@ class CampaignNetworkTest : public ::testing::Test {
   Environment environment;
   test::LoopbackServer loopback;
   ApiConfig config{"", ""};
+  struct Reply {
+    int status = 200;
+    std::string body;
+    httplib::Headers headers;
+  };
   std::mutex mutex;
-  std::map<std::string, std::pair<int, std::string>> replies;
+  std::map<std::string, Reply> replies;
   std::vector<std::string> requested;
+  std::vector<httplib::Headers> requestHeaders;
 };
 
 TEST_F(CampaignNetworkTest, CatalogArrayGivesItsObjects) {
@@ -125,6 +163,154 @@ TEST_F(CampaignNetworkTest, SilentServerGivesAnEmptyCatalogAfterTheTimeLimit) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_TRUE(lines[0].starts_with("Failed to fetch remote catalog from " + silent.url() + ": "))
       << lines[0];
+}
+
+// The store asks for the catalogue each time it opens: a server that names
+// its catalogue's version (ETag) answers an unchanged one with 304, and the
+// kept copy stands in for it.
+TEST_F(CampaignNetworkTest, CatalogRefreshIsConditionalAndA304AnswersFromTheKeptCopy) {
+  const auto fetch = [&] { return campaign_server::fetchRemoteCatalog(environment, config); };
+  reply("/api/campaigns", 200, R"([{"id":"a"}])", {{"ETag", R"("v1")"}});
+  ASSERT_EQ(fetch().size(), 1u);
+  EXPECT_EQ(lastConditions(), "");
+  EXPECT_EQ(keptFiles().size(), 1u);
+
+  const auto refreshed = fetch();
+  EXPECT_EQ(lastConditions(), R"(If-None-Match="v1";)");
+  ASSERT_EQ(refreshed.size(), 1u);
+  EXPECT_EQ(refreshed[0].at("id").as_string(), "a");
+
+  // A new catalogue replaces the kept one.
+  reply("/api/campaigns", 200, R"([{"id":"a"},{"id":"b"}])", {{"ETag", R"("v2")"}});
+  EXPECT_EQ(fetch().size(), 2u);
+  EXPECT_EQ(lastConditions(), R"(If-None-Match="v1";)");
+  EXPECT_EQ(fetch().size(), 2u);
+  EXPECT_EQ(lastConditions(), R"(If-None-Match="v2";)");
+  EXPECT_TRUE(log->lines().empty());
+}
+
+TEST_F(CampaignNetworkTest, ValidatorsTheServerSendsAreTheOnesSentBack) {
+  const std::string date = "Tue, 15 Dec 2026 10:00:00 GMT";
+  struct Case {
+    httplib::Headers headers;
+    std::string conditions;  // of the second request
+  };
+  for (const auto& [headers, conditions] :
+       std::vector<Case>{{{{"Last-Modified", date}}, "If-Modified-Since=" + date + ";"},
+                         {{{"ETag", R"(W/"x")"}, {"Last-Modified", date}},
+                          R"(If-None-Match=W/"x";If-Modified-Since=)" + date + ";"},
+                         {{}, ""}}) {
+    fs::remove_all(documents / "Tavrune/cache");
+    reply("/api/campaigns", 200, R"([{"id":"a"}])", headers);
+    EXPECT_EQ(campaign_server::fetchRemoteCatalog(environment, config).size(), 1u);
+    EXPECT_EQ(campaign_server::fetchRemoteCatalog(environment, config).size(), 1u);
+    EXPECT_EQ(lastConditions(), conditions);
+    // Without a validator nothing is kept: such a server cannot answer 304.
+    EXPECT_EQ(keptFiles().size(), headers.empty() ? 0u : 1u) << conditions;
+  }
+}
+
+// Only the server's 304 lets the kept copy be used: a failure still gives an
+// empty catalogue, and a server that stops sending validators is no longer
+// asked conditionally.
+TEST_F(CampaignNetworkTest, KeptCatalogNeverStandsInForAFailure) {
+  reply("/api/campaigns", 200, R"([{"id":"a"}])", {{"ETag", R"("v1")"}});
+  ASSERT_EQ(campaign_server::fetchRemoteCatalog(environment, config).size(), 1u);
+
+  reply("/api/campaigns", 500, R"([{"id":"a"}])", {{"ETag", R"("v1")"}});
+  EXPECT_TRUE(campaign_server::fetchRemoteCatalog(environment, config).empty());
+
+  reply("/api/campaigns", 200, R"([{"id":"a"},{"id":"b"}])");
+  EXPECT_EQ(campaign_server::fetchRemoteCatalog(environment, config).size(), 2u);
+  EXPECT_TRUE(keptFiles().empty());
+  EXPECT_EQ(campaign_server::fetchRemoteCatalog(environment, config).size(), 2u);
+  EXPECT_EQ(lastConditions(), "");
+
+  reply("/api/campaigns", 200, R"([{"id":"a"}])", {{"ETag", R"("v1")"}});
+  ASSERT_EQ(campaign_server::fetchRemoteCatalog(environment, config).size(), 1u);
+  loopback.stop();
+  EXPECT_TRUE(campaign_server::fetchRemoteCatalog(environment, config).empty());
+  const auto lines = log->lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(lines[0].starts_with("Failed to fetch remote catalog from " + loopback.url() + ": "))
+      << lines[0];
+}
+
+TEST_F(CampaignNetworkTest, SpoiledKeptCatalogCostsOneFullDownload) {
+  reply("/api/campaigns", 200, R"([{"id":"a"}])", {{"ETag", R"("v1")"}});
+  campaign_server::fetchRemoteCatalog(environment, config);
+  ASSERT_EQ(keptFiles().size(), 1u);
+  const fs::path kept = documents / "Tavrune/cache" / keptFiles()[0];
+
+  // Not a kept catalogue at all: ignored with a log line, asked in full, replaced.
+  test::writeFile(kept, "{\"etag\":");
+  EXPECT_EQ(campaign_server::fetchRemoteCatalog(environment, config).size(), 1u);
+  EXPECT_EQ(lastConditions(), "");
+  ASSERT_EQ(log->lines().size(), 1u);
+  EXPECT_TRUE(log->lines()[0].starts_with("[CampaignStorageService] Ignoring the kept catalogue "))
+      << log->lines()[0];
+
+  // A kept body that is not JSON behind a valid validator: the 304 gives an
+  // empty catalogue once, and the copy is dropped.
+  json::object document = test::parseObject(test::readFile(kept));
+  document["body"] = "<html>";
+  test::writeFile(kept, json::serialize(document));
+  EXPECT_TRUE(campaign_server::fetchRemoteCatalog(environment, config).empty());
+  EXPECT_TRUE(keptFiles().empty());
+  EXPECT_EQ(campaign_server::fetchRemoteCatalog(environment, config).size(), 1u);
+  EXPECT_EQ(lastConditions(), "");
+
+  // A kept copy that cannot be written costs a log line, not the catalogue.
+  fs::remove_all(documents / "Tavrune/cache");
+  test::writeFile(documents / "Tavrune/cache", "a file in the way");
+  log->clear();
+  EXPECT_EQ(campaign_server::fetchRemoteCatalog(environment, config).size(), 1u);
+  ASSERT_EQ(log->lines().size(), 1u);
+  EXPECT_TRUE(log->lines()[0].starts_with("[CampaignStorageService] Could not keep the catalogue"))
+      << log->lines()[0];
+}
+
+// A package is checked against its catalogue entry's digest before anything
+// is unpacked; what was installed stays as it was when they differ.
+TEST_F(CampaignNetworkTest, PackageMustMatchTheDigestOfItsCatalogEntry) {
+  const std::string package =
+      zipText({{"campaign.json", R"({"id":"sunken_vault","version":"2"})"}});
+  const std::string digest = sha256Hex(package);
+  reply("/files/x.zip", 200, package);
+  test::writeFile(campaignsDir() / "sunken_vault/campaign.json",
+                  R"({"id":"sunken_vault","version":"1"})");
+  test::writeFile(campaignsDir() / "sunken_vault/chapter_01/story.json", "{}");
+  const auto installed = filesBelow(campaignsDir());
+
+  for (const std::string& wrong :
+       {sha256Hex(std::string_view("other bytes")), std::string("not a digest"), std::string()}) {
+    try {
+      campaign_server::downloadAndInstallCampaign(config, provider(), "sunken_vault",
+                                                  "/files/x.zip", {}, wrong);
+      FAIL() << "installed against the digest " << wrong;
+    } catch (const CampaignInstallError& error) {
+      EXPECT_TRUE(std::string(error.what()).starts_with(campaign_server::kPackageMismatchMessage))
+          << error.what();
+    }
+    EXPECT_EQ(filesBelow(campaignsDir()), installed);
+    EXPECT_EQ(test::readFile(campaignsDir() / "sunken_vault/campaign.json"),
+              R"({"id":"sunken_vault","version":"1"})");
+  }
+  EXPECT_FALSE(campaign_server::reinstallCampaign(environment, config, provider(), "sunken_vault",
+                                                  std::string("/files/x.zip"), {},
+                                                  std::string(64, '0')));
+  ASSERT_EQ(log->lines().size(), 1u);
+  EXPECT_NE(log->lines()[0].find(campaign_server::kPackageMismatchMessage), std::string::npos);
+
+  // Upper case digits name the same digest.
+  std::string upper = digest;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (const std::string& right : {digest, upper}) {
+    campaign_server::downloadAndInstallCampaign(config, provider(), "sunken_vault", "/files/x.zip",
+                                                {}, right);
+    EXPECT_EQ(test::readFile(campaignsDir() / "sunken_vault/campaign.json"),
+              R"({"id":"sunken_vault","version":"2"})");
+  }
 }
 
 TEST_F(CampaignNetworkTest, InstallsFromRelativeAndAbsoluteAddresses) {

@@ -48,7 +48,9 @@ struct CurrentCase {
   bool expected;
 };
 
-void PrintTo(const CurrentCase& c, std::ostream* out) { *out << c.entry; }
+void PrintTo(const CurrentCase& c, std::ostream* out) {
+  *out << c.entry;
+}
 
 class InstalledAndCurrentTest : public ::testing::TestWithParam<CurrentCase> {};
 
@@ -72,11 +74,12 @@ INSTANTIATE_TEST_SUITE_P(
         CurrentCase{R"({"slug":"sunken_vault"})", false}));  // rows go by "id" only
 
 TEST(CatalogTest, InstallGoesToTheIdFolderThenTheSlug) {
-  auto request = installRequestFor(
-      parseObject(R"({"id":" Sunken_Vault ","slug":"vault","download_url":"/files/v.zip"})"));
+  auto request = installRequestFor(parseObject(
+      R"({"id":" Sunken_Vault ","slug":"vault","download_url":"/files/v.zip","sha256":"ab12"})"));
   EXPECT_EQ(request.folderName, "Sunken_Vault");
   EXPECT_EQ(request.downloadUrl, "/files/v.zip");
   EXPECT_EQ(request.slug, "vault");
+  EXPECT_EQ(request.sha256, "ab12");
 
   request = installRequestFor(parseObject(R"({"slug":" vault "})"));
   EXPECT_EQ(request.folderName, "vault");
@@ -85,9 +88,11 @@ TEST(CatalogTest, InstallGoesToTheIdFolderThenTheSlug) {
   request = installRequestFor(parseObject(R"({})"));
   EXPECT_EQ(request.folderName, "");
   EXPECT_FALSE(request.slug);
+  EXPECT_FALSE(request.sha256);
 
   EXPECT_THROW(installRequestFor(parseObject(R"({"id":5})")), JsonTypeError);
   EXPECT_THROW(installRequestFor(parseObject(R"({"id":"a","download_url":[]})")), JsonTypeError);
+  EXPECT_THROW(installRequestFor(parseObject(R"({"id":"a","sha256":7})")), JsonTypeError);
 }
 
 struct SyncCase {
@@ -95,9 +100,12 @@ struct SyncCase {
   const char* entry;
   std::optional<std::string> folder;  // no value: not re-installed
   std::optional<std::string> downloadUrl = std::nullopt;
+  std::optional<std::string> sha256 = std::nullopt;
 };
 
-void PrintTo(const SyncCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const SyncCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class DivergentCampaignTest : public ::testing::TestWithParam<SyncCase> {};
 
@@ -111,6 +119,7 @@ TEST_P(DivergentCampaignTest, ReinstallsOnAnyDifferenceOfVersion) {
   ASSERT_EQ(divergent.size(), 1u) << GetParam().name;
   EXPECT_EQ(divergent[0].folderName, *GetParam().folder) << GetParam().name;
   EXPECT_EQ(divergent[0].downloadUrl, GetParam().downloadUrl) << GetParam().name;
+  EXPECT_EQ(divergent[0].sha256, GetParam().sha256) << GetParam().name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -133,6 +142,10 @@ INSTANTIATE_TEST_SUITE_P(
             "sunken_vault", "https://cdn.example.test/v.zip"},
         SyncCase{"id of wrong type", R"({"id":1,"slug":"by_slug","version":"2"})", std::nullopt},
         SyncCase{"address of wrong type", R"({"id":"sunken_vault","version":"x","download_url":1})",
+                 std::nullopt},
+        SyncCase{"digest passed on", R"({"id":"sunken_vault","version":"x","sha256":"ab12"})",
+                 "sunken_vault", std::nullopt, "ab12"},
+        SyncCase{"digest of wrong type", R"({"id":"sunken_vault","version":"x","sha256":{}})",
                  std::nullopt}),
     [](const ::testing::TestParamInfo<SyncCase>& info) {
       std::string name;
@@ -155,18 +168,16 @@ TEST(CatalogTest, AutoSyncReinstallsOneAfterAnotherAndReportsSuccess) {
 
   std::vector<std::pair<std::string, std::optional<std::string>>> calls;
   const bool any = autoSyncDivergentCampaigns(
-      catalog, installedCampaigns,
-      [&](const std::string& folder, const std::optional<std::string>& url) {
-        calls.emplace_back(folder, url);
-        return folder == "shipped";
+      catalog, installedCampaigns, [&](const DivergentCampaign& campaign) {
+        calls.emplace_back(campaign.folderName, campaign.downloadUrl);
+        return campaign.folderName == "shipped";
       });
   EXPECT_TRUE(any);
   EXPECT_EQ(calls, (std::vector<std::pair<std::string, std::optional<std::string>>>{
                        {"a", std::nullopt}, {"b_folder", "/b.zip"}, {"shipped", std::nullopt}}));
 
-  EXPECT_FALSE(autoSyncDivergentCampaigns(
-      catalog, installedCampaigns,
-      [](const std::string&, const std::optional<std::string>&) { return false; }));
+  EXPECT_FALSE(autoSyncDivergentCampaigns(catalog, installedCampaigns,
+                                          [](const DivergentCampaign&) { return false; }));
 }
 
 }  // namespace

@@ -29,6 +29,15 @@ class HttpClientTest : public ::testing::Test {
     server.Get("/to-file", [](const httplib::Request&, httplib::Response& response) {
       response.set_redirect("file:///etc/hostname");
     });
+    server.Get("/echo", [](const httplib::Request& request, httplib::Response& response) {
+      response.set_header("X-Echo", request.get_header_value("X-Question"));
+      response.set_header("ETag", "\"v7\"");
+      response.set_content("echo", "text/plain");
+    });
+    server.Get("/hop", [](const httplib::Request&, httplib::Response& response) {
+      response.set_header("X-Hop", "first");
+      response.set_redirect("/echo");
+    });
     server.Get("/large", [this](const httplib::Request&, httplib::Response& response) {
       response.set_content(large, "application/octet-stream");
     });
@@ -46,6 +55,27 @@ TEST_F(HttpClientTest, ReturnsStatusAndWholeBinaryBody) {
   const auto response = client.get(loopback.url("/bytes"));
   EXPECT_EQ(response.status, 200);
   EXPECT_EQ(test::asText(response.body), binary);
+}
+
+// Extra headers reach the server on every hop; the reply's headers are the
+// final reply's own, looked up by their lower-case name.
+TEST_F(HttpClientTest, SendsExtraHeadersAndGivesTheFinalReplysHeaders) {
+  HttpRequestOptions options;
+  options.headers = {{"X-Question", "  why?"}};
+  const auto response = client.get(loopback.url("/hop"), options);
+  EXPECT_EQ(response.status, 200);
+  EXPECT_EQ(response.header("x-echo"), "why?");
+  EXPECT_EQ(response.header("etag"), "\"v7\"");
+  EXPECT_EQ(response.header("x-hop"), std::nullopt);
+
+  for (const auto& [name, value] :
+       std::vector<std::pair<std::string, std::string>>{{"X-Question", "a\r\nX-Injected: 1"},
+                                                        {"X-Question", "a\nb"},
+                                                        {"X-Bad:Name", "a"},
+                                                        {"", "a"}}) {
+    options.headers = {{name, value}};
+    EXPECT_THROW(client.get(loopback.url("/echo"), options), std::invalid_argument) << name;
+  }
 }
 
 TEST_F(HttpClientTest, ErrorStatusIsAReplyNotAFailure) {

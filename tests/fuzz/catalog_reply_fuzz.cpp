@@ -47,10 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (divergent.remoteVersion == divergent.installedVersion) std::abort();
   }
   int calls = 0;
-  autoSyncDivergentCampaigns(catalog, {installed},
-                             [&](const std::string&, const std::optional<std::string>&) {
-                               ++calls;
-                               return false;
-                             });
+  autoSyncDivergentCampaigns(catalog, {installed}, [&](const DivergentCampaign&) {
+    ++calls;
+    return false;
+  });
   return 0;
 }

@@ -171,9 +171,9 @@ void CampaignStoreSession::startAutoSync(std::vector<json::object> catalog) {
        catalog = std::move(catalog)] {
         const CampaignStorageService storage(environment);
         return autoSyncDivergentCampaigns(
-            catalog, storage.loadAllInstalledCampaigns(),
-            [&](const std::string& folder, const std::optional<std::string>& url) {
-              return storage.reinstallCampaign(config, folder, url);
+            catalog, storage.loadAllInstalledCampaigns(), [&](const DivergentCampaign& campaign) {
+              return storage.reinstallCampaign(config, campaign.folderName, campaign.downloadUrl,
+                                               {}, campaign.sha256);
             });
       },
       [this](BackgroundResult<bool> result) {
@@ -226,7 +226,8 @@ void CampaignStoreSession::install(int row) {
                       });
                     }
                     return !ticket->cancelled.load();
-                  });
+                  },
+                  request.sha256);
           return true;
         } catch (const InstallCancelled&) {
           return false;

@@ -55,10 +55,52 @@ std::vector<std::string> filesBelow(const std::filesystem::path& folder) {
   std::vector<std::string> files;
   if (!std::filesystem::exists(folder)) return files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-    files.push_back(pathText(entry.path().lexically_relative(folder)) + (entry.is_directory() ? "/" : ""));
+    files.push_back(pathText(entry.path().lexically_relative(folder)) +
+                    (entry.is_directory() ? "/" : ""));
   }
   std::sort(files.begin(), files.end());
   return files;
+}
+
+void writeSmallCampaign(const std::filesystem::path& folder, std::string_view id,
+                        std::string_view version, std::string_view text) {
+  boost::json::object manifest{
+      {"id", id},
+      {"title", "Campaign " + std::string(id)},
+      {"author", "A. Writer"},
+      {"version", version},
+      {"description", "A short test campaign."},
+      {"cover_asset", "cover.jpg"},
+      {"chapters",
+       boost::json::array{boost::json::object{
+           {"id", "chapter_01"}, {"number", 1}, {"title", "One"}, {"path", "chapter_01"}}}}};
+  writeFile(folder / "campaign.json", boost::json::serialize(manifest));
+  writeFile(folder / "cover.jpg", std::string("\xff\xd8\xff\xe0 cover of ", 16) + std::string(id));
+  boost::json::object story{
+      {"chapter_title", "One"},
+      {"starting_node", "start"},
+      {"nodes",
+       boost::json::object{
+           {"start",
+            boost::json::object{
+                {"id", "start"},
+                {"text", text},
+                {"choices",
+                 boost::json::array{boost::json::object{
+                     {"id", "finish"},
+                     {"text", "Go through"},
+                     {"target_node", "end"},
+                     {"actions", boost::json::array{boost::json::object{{"type", "SET_FLAG"},
+                                                                        {"key", "completed"},
+                                                                        {"value", true}}}}}}}}},
+           {"end",
+            boost::json::object{
+                {"id", "end"}, {"text", "The end."}, {"choices", boost::json::array{}}}}}},
+      {"milestones",
+       boost::json::object{{"completed", boost::json::object{{"title", "Through"},
+                                                             {"description", "Go through."},
+                                                             {"is_required", true}}}}}};
+  writeFile(folder / "chapter_01/story.json", boost::json::serialize(story));
 }
 
 boost::json::object parseObject(std::string_view text) {
@@ -99,7 +141,8 @@ void setEnvironmentValue(const std::string& name, const std::optional<std::strin
 }  // namespace
 
 ScopedEnvironment::~ScopedEnvironment() {
-  for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) setEnvironmentValue(it->first, it->second);
+  for (auto it = saved_.rbegin(); it != saved_.rend(); ++it)
+    setEnvironmentValue(it->first, it->second);
 }
 
 void ScopedEnvironment::set(const std::string& name, const std::optional<std::string>& value) {

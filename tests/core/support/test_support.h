@@ -34,6 +34,13 @@ std::string readFile(const std::filesystem::path& file);
 // and sorted; empty when the folder does not exist.
 std::vector<std::string> filesBelow(const std::filesystem::path& folder);
 
+// A campaign folder that the campaign checker passes without an error: a
+// manifest with id, title and version, a cover picture, and one chapter of two
+// nodes that completes the campaign. text opens the first node, so campaigns
+// can be made to differ.
+void writeSmallCampaign(const std::filesystem::path& folder, std::string_view id,
+                        std::string_view version, std::string_view text = "A door stands open.");
+
 // Parses a JSON text that a test knows to be an object.
 boost::json::object parseObject(std::string_view text);
 
