@@ -1,169 +1,224 @@
 #!/usr/bin/env python3
-"""Paints every picture that Tavrune ships: scenes, covers, items and portraits.
+"""Renders every picture that Tavrune ships: scenes, covers, items and portraits.
 
-    python3 tools/art/make_art.py            # everything
-    python3 tools/art/make_art.py toll_hall  # only the named pictures (file stems)
-    python3 tools/art/make_art.py --list     # what would be painted, and where
+    tools/art/setup                              # once: installs Blender and OpenCV (Debian)
+    /usr/bin/python3 tools/art/make_art.py       # everything
+    /usr/bin/python3 tools/art/make_art.py toll_hall tide_chapel   # only these renders
+    /usr/bin/python3 tools/art/make_art.py --list                  # the renders and their files
+    /usr/bin/python3 tools/art/make_art.py --preview toll_hall     # a quick small look, in build/art/preview
+    /usr/bin/python3 tools/art/make_art.py --finish-only           # re-finish the cached raw renders
 
-Needs numpy and PIL (Debian: python3-numpy, python3-pil). Every picture has a fixed seed
-derived from its name, so a re-run paints the same pictures again.
+Each picture is a 3D scene (vault.py, people.py, items.py, samples.py) that Blender renders
+headless with Cycles on the processor (one thread per render, at the lowest priority); the raw
+renders are kept in build/art/raw, and finish.py denoises, paints and grades them into the
+JPEG files of the bundle. A render's seed comes from its name, so a re-run gives the same
+pictures.
 """
 
 from __future__ import annotations
 
 import argparse
-import math
+import concurrent.futures
 import os
+import shutil
+import subprocess
 import sys
 import time
 import zlib
+from dataclasses import dataclass, field
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-
-import numpy as np  # noqa: E402
-
-import objects  # noqa: E402
-import scenes  # noqa: E402
-from paint import GOLD, Canvas, arch_points, column, mix, save_jpeg  # noqa: E402
-
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 VAULT = os.path.join(ROOT, "assets", "campaigns", "sunken_vault")
 CHARACTERS = os.path.join(ROOT, "assets", "characters")
 SERVER = os.path.join(ROOT, "content", "server")
 SERVER_V2 = os.path.join(ROOT, "content", "server-v2")
-QUALITY = 80
+CACHE = os.path.join(ROOT, "build", "art")
+QUALITY = 82
+
+SCENE = (1280, 720)
+COVER = (1200, 800)
+PORTRAIT = (512, 512)
+ITEM = (256, 256)
+
+
+@dataclass
+class Output:
+    """One JPEG made from a render: where, how large, and which part of the render it keeps."""
+    path: str
+    size: tuple
+    centre: tuple = (0.5, 0.5)
+
+
+@dataclass
+class Render:
+    name: str
+    module: str
+    function: str
+    raw: tuple          # render size in pixels
+    samples: int
+    outputs: list = field(default_factory=list)
+    finish: dict = field(default_factory=dict)
 
 
 def seed_of(name):
     return zlib.crc32(name.encode("utf-8"))
 
 
-# -------------------------------------------------------------------- sample campaign scenes
-
-def lamp_street(seed):
-    """A fogbound street of gas lamps, for the lamplighter's sample campaign."""
-    c = Canvas(1280, 720, seed)
-    c.vgradient([(0, "#070b14"), (0.5, "#1b2230"), (0.56, "#10141c"), (1, "#05070a")])
-    c.fog("#6a7080", 0.25, 0.2, 0.8)
-    horizon = 400
-    for k in range(10, -1, -1):
-        t = k / 10
-        for sx in (-1, 1):
-            x = 640 + sx * (520 * (1 - t) ** 1.6 + 40)
-            base = horizon + 300 * (1 - t) ** 1.6
-            hgt = 360 * (1 - t) ** 1.6 + 40
-            col = mix("#05070a", "#4a5060", t * 0.8)
-            c.lines([[(x, base), (x, base - hgt)]], col, max(2, 10 * (1 - t)), 1.0)
-            lit = (k + (sx > 0)) % 3 != 0
-            if lit:
-                c.glow(x, base - hgt, 120 * (1 - t) + 20, "#f4c25a", 0.55 * (1 - t * 0.5))
-                r = 10 * (1 - t) + 3
-                c.ellipse((x - r, base - hgt - r, x + r, base - hgt + r), "#ffe6a8", 0.95, 1)
-        # house fronts
-        for sx in (-1, 1):
-            x0 = 640 + sx * (560 * (1 - t) ** 1.6 + 60)
-            c.rect((min(x0, x0 + sx * 400), horizon - 330 * (1 - t) ** 1.4 - 60, max(x0, x0 + sx * 400),
-                    horizon + 300 * (1 - t) ** 1.6), mix("#07090d", "#2a3040", t * 0.7), 0.6)
-    c.reflect(horizon + 20, darkness=0.45, ripple=1.5, tint="#06080c")
-    c.poly([(560, 720), (720, 720), (660, 430), (620, 430)], "#000000", 0.3, 8)
-    # the lamplighter with his pole
-    c.poly([(700, 640), (690, 540), (700, 510), (716, 504), (732, 510), (740, 540), (734, 640)], "#030405", 1.0)
-    c.ellipse((704, 478, 730, 506), "#030405", 1.0)
-    c.lines([[(734, 540), (800, 330)]], "#030405", 4, 1.0)
-    c.glow(800, 330, 40, "#ffe6a8", 0.8)
-    c.finish()
-    return c
+VAULT_SCENES = {
+    "chapter_01": ["ebb_stair", "barnacled_gate", "fallen_colonnade", "toll_hall", "wardens_barracks",
+                   "tide_chapel", "cartographers_niche", "sluice_gallery", "pump_room", "ward_chamber",
+                   "lower_landing"],
+    "chapter_02": ["archive_gate", "hall_of_ledgers", "copyists_cells", "reading_gallery", "tithe_scale",
+                   "bindery", "flooded_stacks", "index_well", "archivists_study", "sealed_stair"],
+    "chapter_03": ["coin_stair", "counting_house", "hall_of_pillars", "orrery_of_tides", "strongroom_gallery",
+                   "drowned_treasury", "heart_door", "vault_heart", "breach_shaft", "tidal_flats"],
+}
+# Chapter covers are cut from one of the chapter's scenes (centre of the cut as a fraction).
+CHAPTER_COVERS = {"chapter_01": ("barnacled_gate", (0.5, 0.5)), "chapter_02": ("hall_of_ledgers", (0.5, 0.5)),
+                  "chapter_03": ("vault_heart", (0.5, 0.5))}
+ITEMS = ["storm_lantern", "knotted_rope", "diver_chalk", "kelp_tonic", "iron_pry", "warden_sigil", "salt_candle",
+         "cartographers_chart", "sounding_lens", "reckoners_ledger", "pearl_of_breath", "orrery_pin", "tide_heart"]
+PORTRAITS = {"tamsin_harrow": [os.path.join(VAULT, "character.jpg")],
+             "maren_voss": [os.path.join(CHARACTERS, "maren_voss.jpg")],
+             "anselm_quill": [os.path.join(CHARACTERS, "anselm_quill.jpg")],
+             "kestrel_dunmore": [os.path.join(CHARACTERS, "kestrel_dunmore.jpg")],
+             "stock_hero": [os.path.join(CHARACTERS, "character.jpg")],
+             "wren_ashby": [os.path.join(SERVER, "fogbound_ferry", "character.jpg")]}
 
 
-def ferry_crossing(seed):
-    """A ferry on a black river at night, for the ferry sample campaign."""
-    c = Canvas(1280, 720, seed)
-    horizon = 360
-    c.vgradient([(0, "#05080f"), (0.45, "#18202c"), (0.5, "#2a3240"), (0.5 + 1e-3, "#0a0e14"), (1, "#030507")])
-    c.glow(300, 120, 80, "#dfe6ea", 0.6)
-    c.ellipse((286, 106, 314, 134), "#eef2f4", 0.95, 1)
-    c.fog("#8a94a0", 0.3, 0.35, 0.62, 0.08)
-    c.poly([(0, horizon), (180, horizon - 40), (420, horizon - 20), (700, horizon - 55), (1000, horizon - 25), (1280, horizon - 45),
-            (1280, horizon), (0, horizon)], "#080b10", 1.0)
-    c.reflect(horizon, darkness=0.5, ripple=3.5, tint="#04070b")
-    c.poly([(470, 512), (820, 512), (790, 540), (500, 540)], "#000000", 0.5, 6)
-    # the boat and its ferryman
-    c.poly([(470, 470), (820, 470), (780, 510), (510, 510)], "#040507", 1.0)
-    c.poly([(640, 470), (632, 390), (640, 370), (656, 366), (670, 372), (676, 392), (668, 470)], "#040507", 1.0)
-    c.ellipse((644, 344, 670, 370), "#040507", 1.0)
-    c.lines([[(690, 400), (760, 560)]], "#040507", 4, 1.0)
-    c.lines([[(500, 470), (500, 420)]], "#040507", 3, 1.0)
-    c.glow(500, 412, 90, "#f4c25a", 0.7)
-    c.ellipse((492, 404, 508, 422), "#ffe6a8", 0.95, 1)
-    c.finish()
-    return c
-
-
-def sample_cover(scene_fn, name):
-    return objects.cover_from_scene(scene_fn(seed_of(name)), emblem=False)
-
-
-# -------------------------------------------------------------------- the job list
-
-def jobs():
-    """(output path, painter, size) for every picture."""
+def renders():
     out = []
-    for chapter, painters in scenes.SCENES.items():
-        for name, painter in painters.items():
-            out.append((os.path.join(VAULT, chapter, name + ".jpg"), lambda p=painter, n=name: p(seed_of(n)), None))
-    cover_scenes = {
-        "cover": (scenes.barnacled_gate, "barnacled_gate", 0.16),
-        os.path.join("chapter_01", "cover"): (scenes.ward_chamber, "ward_chamber", None),
-        os.path.join("chapter_02", "cover"): (scenes.hall_of_ledgers, "hall_of_ledgers", 0.14),
-        os.path.join("chapter_03", "cover"): (scenes.vault_heart, "vault_heart", 0.14),
-    }
-    for stem, (painter, name, y) in cover_scenes.items():
-        out.append((os.path.join(VAULT, stem + ".jpg"),
-                    lambda p=painter, n=name, y=y: objects.cover_from_scene(p(seed_of(n + "/cover")), emblem=y is not None,
-                                                                            emblem_y=y or 0), None))
-    for name, painter in objects.ITEMS.items():
-        out.append((os.path.join(VAULT, f"item_{name}.jpg"),
-                    lambda p=painter, n=name: p(Canvas(objects.S, objects.S, seed_of(n))), (256, 256)))
-    for name, painter in objects.PORTRAITS.items():
-        if name == "tamsin_harrow":
-            path = os.path.join(VAULT, "character.jpg")
-        else:
-            path = os.path.join(CHARACTERS, name + ".jpg")
-        out.append((path, lambda p=painter, n=name: p(seed_of(n)), None))
-    # the server samples: a cover per campaign and per chapter, one scene each
+    raw_scene = (640, 360)
+    for chapter, names in VAULT_SCENES.items():
+        for name in names:
+            r = Render(name, "vault", name, raw_scene, 12, [Output(os.path.join(VAULT, chapter, name + ".jpg"), SCENE)])
+            out.append(r)
+    by_name = {r.name: r for r in out}
+    for chapter, (name, centre) in CHAPTER_COVERS.items():
+        by_name[name].outputs.append(Output(os.path.join(VAULT, chapter, "cover.jpg"), COVER, centre))
+    out.append(Render("vault_cover", "vault", "vault_cover", (690, 460), 14,
+                      [Output(os.path.join(VAULT, "cover.jpg"), COVER)]))
+    for name, paths in PORTRAITS.items():
+        out.append(Render(name, "people", name, (384, 384), 16, [Output(p, PORTRAIT) for p in paths],
+                          {"paint_radius": 2}))
+    for name in ITEMS:
+        out.append(Render("item_" + name, "items", name, (256, 256), 16,
+                          [Output(os.path.join(VAULT, f"item_{name}.jpg"), ITEM)], {"paint_radius": 1}))
+    lamp = Render("lamp_street", "samples", "lamp_street", raw_scene, 12)
     for root in (SERVER, SERVER_V2):
         wager = os.path.join(root, "lamplighters_wager")
-        out.append((os.path.join(wager, "cover.jpg"), lambda: sample_cover(lamp_street, "wager/cover"), None))
-        out.append((os.path.join(wager, "chapter_01", "cover.jpg"), lambda: sample_cover(lamp_street, "wager/ch1"), None))
-        out.append((os.path.join(wager, "chapter_01", "lamp_street.jpg"), lambda: lamp_street(seed_of("lamp_street")), (960, 540)))
+        lamp.outputs += [Output(os.path.join(wager, "chapter_01", "lamp_street.jpg"), SCENE),
+                         Output(os.path.join(wager, "cover.jpg"), COVER, (0.45, 0.5)),
+                         Output(os.path.join(wager, "chapter_01", "cover.jpg"), COVER, (0.6, 0.5))]
+    out.append(lamp)
     ferry = os.path.join(SERVER, "fogbound_ferry")
-    out.append((os.path.join(ferry, "cover.jpg"), lambda: sample_cover(ferry_crossing, "ferry/cover"), None))
-    out.append((os.path.join(ferry, "chapter_01", "cover.jpg"), lambda: sample_cover(ferry_crossing, "ferry/ch1"), None))
-    out.append((os.path.join(ferry, "character.jpg"), lambda: objects.default_portrait(seed_of("wren_ashby")), None))
-    out.append((os.path.join(ferry, "chapter_01", "ferry_crossing.jpg"), lambda: ferry_crossing(seed_of("ferry_crossing")),
-                (960, 540)))
+    out.append(Render("ferry_crossing", "samples", "ferry_crossing", raw_scene, 12,
+                      [Output(os.path.join(ferry, "chapter_01", "ferry_crossing.jpg"), SCENE),
+                       Output(os.path.join(ferry, "cover.jpg"), COVER, (0.45, 0.5)),
+                       Output(os.path.join(ferry, "chapter_01", "cover.jpg"), COVER, (0.6, 0.5))]))
     return out
+
+
+def blender_command(render, raw_path, size, samples):
+    return ["nice", "-n", "19", "blender", "-b", "--factory-startup", "-noaudio", "-t", "1",
+            "-P", os.path.join(HERE, "render_job.py"), "--",
+            render.module, render.function, str(size[0]), str(size[1]), str(samples), str(seed_of(render.name)),
+            raw_path]
+
+
+def run_render(render, preview, quick=False):
+    raw_dir = os.path.join(CACHE, "preview-raw" if preview else "raw")
+    os.makedirs(raw_dir, exist_ok=True)
+    raw_path = os.path.join(raw_dir, render.name + ".png")
+    size = (render.raw[0] // 2, render.raw[1] // 2) if preview else render.raw
+    samples = max(6, render.samples // 3) if preview else render.samples
+    env = dict(os.environ)
+    if quick:
+        size, samples = (size[0] * 2 // 3, size[1] * 2 // 3), 8
+        env["TAVRUNE_ART_QUICK"] = "1"
+    started = time.time()
+    proc = subprocess.run(blender_command(render, raw_path, size, samples), capture_output=True, text=True, env=env)
+    if proc.returncode != 0 or not os.path.exists(raw_path):
+        tail = "\n".join((proc.stdout + proc.stderr).splitlines()[-25:])
+        raise RuntimeError(f"{render.name}: Blender failed\n{tail}")
+    cpu = 0.0
+    for line in proc.stdout.splitlines():
+        if line.startswith("rendered ") and "processor time" in line:
+            cpu = float(line.split(" in ")[-1].split(" s ")[0])
+    return raw_path, time.time() - started, cpu
+
+
+def finish_outputs(render, raw_path, preview):
+    import finish  # OpenCV is needed only from here on
+    raw = finish.read_raw(raw_path)
+    written = []
+    for out in render.outputs:
+        if preview:
+            path = os.path.join(CACHE, "preview", os.path.relpath(out.path, ROOT).replace(os.sep, "__"))
+            size = (out.size[0] * 3 // 4, out.size[1] * 3 // 4)
+        else:
+            path = out.path
+            size = out.size
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        key = (out.size, out.centre)
+        img = finish.finish(raw, size, render.name, crop_centre=out.centre, **render.finish)
+        finish.save_jpeg(img, path, QUALITY)
+        written.append((path, key))
+    return written
 
 
 def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("names", nargs="*", help="paint only the pictures with these file stems")
-    parser.add_argument("--list", action="store_true", help="list the pictures and exit")
+    parser.add_argument("names", nargs="*", help="only these renders (see --list)")
+    parser.add_argument("--list", action="store_true", help="list the renders and the files each one makes")
+    parser.add_argument("--preview", action="store_true", help="half size, few samples, into build/art/preview")
+    parser.add_argument("--quick", action="store_true", help="a tiny render without fog, to check the composition")
+    parser.add_argument("--finish-only", action="store_true", help="finish the cached raw renders again")
+    parser.add_argument("-j", "--jobs", type=int, default=1, help="renders at once (each uses one thread)")
     args = parser.parse_args(argv)
-    todo = jobs()
+    sys.path.insert(0, HERE)
+    todo = renders()
     if args.names:
-        todo = [j for j in todo if os.path.splitext(os.path.basename(j[0]))[0] in args.names
-                or os.path.relpath(j[0], ROOT) in args.names]
-    for path, painter, size in todo:
-        if args.list:
-            print(os.path.relpath(path, ROOT))
-            continue
-        started = time.time()
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        save_jpeg(painter().image(), path, size, QUALITY)
-        print(f"{os.path.relpath(path, ROOT)}  {os.path.getsize(path) // 1024} KB  {time.time() - started:.1f}s", flush=True)
-    return 0
+        unknown = set(args.names) - {r.name for r in todo}
+        if unknown:
+            parser.error("no render named " + ", ".join(sorted(unknown)))
+        todo = [r for r in todo if r.name in args.names]
+    if args.list:
+        for r in todo:
+            print(r.name + ": " + ", ".join(os.path.relpath(o.path, ROOT) for o in r.outputs))
+        return 0
+    if not args.finish_only and shutil.which("blender") is None:
+        print("Blender is missing: run tools/art/setup first", file=sys.stderr)
+        return 1
+    started = time.time()
+
+    def one(r):
+        if args.finish_only:
+            raw_path = os.path.join(CACHE, "preview-raw" if args.preview else "raw", r.name + ".png")
+            took, cpu = 0.0, 0.0
+        else:
+            raw_path, took, cpu = run_render(r, args.preview or args.quick, args.quick)
+        finish_outputs(r, raw_path, args.preview or args.quick)
+        return r, took, cpu
+
+    failed = 0
+    total_cpu = 0.0
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
+        futures = [pool.submit(one, r) for r in todo]
+        for fut in concurrent.futures.as_completed(futures):
+            try:
+                r, took, cpu = fut.result()
+                total_cpu += cpu
+                sizes = ", ".join(f"{os.path.relpath(o.path, ROOT)} {os.path.getsize(o.path) // 1024} KB"
+                                  for o in r.outputs if not args.preview and os.path.exists(o.path))
+                print(f"{r.name}: {took:.0f} s ({cpu:.0f} s of processor time)  {sizes}", flush=True)
+            except Exception as error:  # report every failed render, then fail the run
+                failed += 1
+                print(error, file=sys.stderr, flush=True)
+    print(f"{len(todo) - failed} renders in {time.time() - started:.0f} s, {total_cpu:.0f} s of processor time "
+          "in Blender", flush=True)
+    return 1 if failed else 0
 
 
 if __name__ == "__main__":
