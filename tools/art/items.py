@@ -74,12 +74,17 @@ def kelp_tonic():
 
 
 def iron_pry():
-    """A wardens' pry-bar, pitted with rust but straight."""
-    stage()
-    iron = kit.metal("#3a3632", 0.45, rust=0.7)
-    kit.cylinder((0, 0, 0.022), 0.018, 0.6, iron, rotation=(90, 0, 60), segments=8)
-    kit.box((0.26, 0.15, 0.03), (0.08, 0.03, 0.012), iron, rotation=(0, 20, 60))
-    kit.torus((-0.25, -0.15, 0.03), 0.04, 0.012, iron, rotation=(0, 90, 60), major_seg=16, minor_seg=6, arc=180)
+    """A wardens' pry-bar, pitted with rust but still straight: a hooked claw at one end, a flat
+    wedge at the other."""
+    stage((0, 0, 0.02), 0.62, 0.42)
+    iron = kit.metal("#262422", 0.5, rust=1.1, scale=9.0)
+    kit.cylinder((0, 0, 0.016), 0.013, 0.42, iron, rotation=(90, 0, 55), segments=8)
+    # the wedge
+    kit.box((0.185, 0.13, 0.016), (0.07, 0.028, 0.008), iron, rotation=(0, 0, 55))
+    # the claw: a hook bent up and back, split at its tip
+    kit.torus((-0.19, -0.115, 0.045), 0.035, 0.012, iron, rotation=(90, 0, 55), major_seg=16, minor_seg=6, arc=200)
+    for d in (-0.006, 0.006):
+        kit.box((-0.2 + d, -0.095 + d, 0.085), (0.012, 0.02, 0.03), iron, rotation=(0, 0, 55))
 
 
 def warden_sigil():

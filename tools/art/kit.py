@@ -228,21 +228,27 @@ def _light(kind, location, colour, energy, **kw):
     return ob
 
 
-def point(location, colour="#ffb35a", energy=60.0, radius=0.05, shadow=True):
+def point(location, colour="#ffb35a", energy=60.0, radius=0.05, shadow=True, fog=False):
+    """A point light. It lights the fog only when `fog` is set: a lantern beside the camera would
+    otherwise lay a bright, noisy veil over the whole picture."""
     ob = _light("POINT", location, colour, energy, shadow_soft_size=radius)
     ob.data.cycles.cast_shadow = shadow
+    ob.visible_volume_scatter = fog
     return ob
 
 
-def spot(location, target, colour="#cfe8e0", energy=2000.0, size_deg=20.0, blend=0.3, radius=0.05):
+def spot(location, target, colour="#cfe8e0", energy=2000.0, size_deg=20.0, blend=0.3, radius=0.05, fog=True):
+    """A spot light; by default its beam shows in the fog (a shaft of light)."""
     ob = _light("SPOT", location, colour, energy, spot_size=math.radians(size_deg), spot_blend=blend,
                 shadow_soft_size=radius)
+    ob.visible_volume_scatter = fog
     look_at(ob, target)
     return ob
 
 
 def area(location, target, colour="#cfe0e8", energy=200.0, size=2.0, size_y=None):
     ob = _light("AREA", location, colour, energy, size=size)
+    ob.visible_volume_scatter = False
     if size_y is not None:
         ob.data.shape = "RECTANGLE"
         ob.data.size_y = size_y
@@ -259,7 +265,7 @@ def sun(direction, colour="#dfe8f0", strength=2.0, angle_deg=2.0):
 def lantern_glow(location, colour="#ffb347", energy=40.0, size=0.07, shadow=True):
     """A small flame: a visible glowing bead with a point light inside it."""
     sphere(location, size, emission(colour, 25.0), segments=12)
-    lamp = point(location, colour, energy, radius=size * 1.2)
+    lamp = point(location, colour, energy, radius=size * 1.2, fog=True)
     lamp.data.cycles.cast_shadow = shadow
     return lamp
 

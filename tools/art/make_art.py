@@ -192,6 +192,8 @@ def main(argv=None):
         print("Blender is missing: run tools/art/setup first", file=sys.stderr)
         return 1
     started = time.time()
+    # The finish (OpenCV) runs in this process: keep it at the renders' low priority too.
+    os.nice(19)
 
     def one(r):
         if args.finish_only:

@@ -18,7 +18,7 @@ def gas_lamp(x, y, lit, iron):
     kit.lathe([(0.12, 0), (0.16, 0.35), (0.05, 0.5), (0.001, 0.55)], (x, y, 3.6), iron, segments=12)
     if lit:
         kit.sphere((x, y, 3.8), 0.1, kit.emission("#ffd890", 18.0), segments=12)
-        kit.point((x, y, 3.75), LAMP, 160, 0.1)
+        kit.point((x, y, 3.75), LAMP, 160, 0.1, fog=True)
     else:
         kit.sphere((x, y, 3.8), 0.1, kit.glass("#404850", 0.0, 0.1), segments=12)
 
@@ -73,7 +73,7 @@ def ferry_crossing():
     kit.box((1.2, 1.2, 0.42), (1.8, 5.8, 0.05), kit.matte("#2a1e14", 0.7))
     kit.cylinder((0.4, -1.3, 1.6), 0.03, 2.4, kit.matte("#2a1e14", 0.7), segments=8)
     kit.sphere((0.4, -1.3, 2.85), 0.06, kit.emission("#ffc060", 20.0), segments=10)
-    kit.point((0.4, -1.3, 2.85), LAMP, 70, 0.06)
+    kit.point((0.4, -1.3, 2.85), LAMP, 70, 0.06, fog=True)
     # the ferryman, hand held out
     coat = kit.matte("#16181a", 0.7, 0.3)
     kit.lathe([(0.3, 0), (0.28, 0.6), (0.22, 1.2), (0.24, 1.4), (0.12, 1.5), (0.001, 1.52)], (1.4, 1.4, 0.45), coat,

@@ -110,7 +110,7 @@ def ebb_stair():
     """The stair of green stone down a cut in the mud, the vault's black flank below, masts in the mist."""
     kit.gradient_sky("#8e9a9c", "#2a3038", 1.2, glow="#e8d6b0", glow_dir=(0.5, 1.0, 0.12), glow_power=5.0)
     kit.haze("#8c9698", 10.0, 420.0, 0.85)
-    kit.sun((0.5, 1.0, 0.32), "#ffe2b8", 3.0, 4.0)
+    kit.sun((-0.7, -0.6, 0.45), "#ffe2b8", 3.2, 4.0)
     step_mat = kit.stone("#41513c", "#1b211a", 1.4, 0.7, 0.4, wet=0.5, waterline=-1.0, weed="#364221", tide_band=3.0,
                          moss=0.5)
     plain = mud("#4a4338")
@@ -133,13 +133,14 @@ def ebb_stair():
     kit.plane((0, 13, -5.7), (8, 9), kit.water("#060a0a", 0.03, 0.08))
     # masts of old wrecks out on the plain
     for k in range(11):
-        x = rnd(-90, 90)
-        y = rnd(45, 160)
-        mast((x, y, -1.0), rnd(12, 22), (rnd(-20, 20), rnd(-25, 25)), yards=RNG_YARDS(k), broken=k % 3 == 0)
+        x = rnd(-70, 70)
+        y = rnd(35, 110)
+        mast((x, y, -1.0), rnd(10, 18), (rnd(-20, 20), rnd(-25, 25)), yards=RNG_YARDS(k), broken=k % 3 == 0,
+             mat=kit.matte("#0e0c0a", 0.8))
     for _ in range(24):
         kit.rock((rnd(-60, 60), rnd(32, 120), 0.0), (rnd(0.5, 2.5), rnd(0.5, 2.5), rnd(0.2, 0.8)),
                  kit.matte("#211d18", 0.5))
-    kit.camera((0.5, -2.6, 1.8), (0.6, 30, -2.4), lens=24)
+    kit.camera((0.9, -2.4, 1.9), (0.2, 20, -3.3), lens=24)
 
 
 def RNG_YARDS(k):
@@ -268,7 +269,7 @@ def toll_hall():
             if lit:
                 tallyman(side * 2.6 + 0.1, y, 0.0, facing=-side)
                 kit.lantern_glow((side * 2.6 - 0.25, y + 0.45, 1.2), "#ffc870", 30, 0.035)
-                kit.point((side * 2.6 - 0.1, y, 1.9), "#ffb050", 25, 0.2)
+                kit.point((side * 2.6 - 0.4, y, 1.7), "#ffb050", 70, 0.2, fog=True)
         # arches along the side walls, opening on other rooms
         kit.box((side * 9.0, 20, 7.0), (1.0, 60, 14.0), wall)
         for k in range(4):
@@ -277,7 +278,7 @@ def toll_hall():
     kit.box((0, 42, 7), (30, 1, 14), wall)
     kit.camera((0.0, -5.0, 1.55), (0.6, 20, 1.0), lens=24)
     kit.point((0.0, -4.4, 1.4), LANTERN, 35, 0.1)
-    kit.spot((0, 40, 12), (2.6, 20.2, 0), "#b8c8c0", 3000, 12, 0.4)
+    kit.spot((0, 40, 12), (2.6, 20.2, 0), "#b8c8c0", 3000, 12, 0.4, fog=False)
 
 
 def bunk_row(x, y0, count, step, facing, stone_mat, blanket, tiers=3):
@@ -362,7 +363,7 @@ def tide_chapel():
             kit.box((sx * 2.2, y - 0.3, 0.5), (2.8, 0.45, 0.08), wood)
             kit.box((sx * 2.2 + sx * 1.4, y - 0.15, 0.8), (0.08, 0.6, 0.5), wood)
     # the apse: the saint on her plinth, the basin before her
-    stone = kit.stone("#7a786c", "#2a2a24", 2.0, 0.6, 0.25, wet=0.2, waterline=0.6, tide_band=0.8)
+    stone = kit.stone("#5a5850", "#22221e", 2.0, 0.6, 0.35, wet=0.2, waterline=0.6, tide_band=0.8)
     kit.box((0, 13.6, 0.2), (3.2, 2.2, 2.4), wall, bevel=0.05)
     saint(0, 14.0, 1.4, 2.4, stone)
     kit.lathe([(0.22, 0), (0.16, 0.1), (0.12, 0.9), (0.2, 1.0), (0.55, 1.15), (0.6, 1.35), (0.5, 1.36),
@@ -370,7 +371,7 @@ def tide_chapel():
     kit.cylinder((0, 11.6, 1.74), 0.5, 0.01, kit.water("#0a1614", 0.0, 0.0), segments=32)
     kit.arch_ring((0, 15.6, 4.5), 3.0, 0.5, 0.8, wall, stones=11)
     # light from a high window onto the saint, and the lantern
-    kit.spot((3.5, 6, 7.8), (0, 13.8, 3.0), "#c8e0d8", 700, 16, 0.6)
+    kit.spot((3.5, 6, 7.8), (0, 13.8, 3.0), "#c8e0d8", 260, 16, 0.6)
     kit.point((0.5, -1.0, 1.9), LANTERN, 70, 0.1)
     kit.point((0, 11.0, 2.4), "#a8e8d8", 8, 0.3)
     kit.camera((0.2, -2.2, 2.0), (0, 12, 2.2), lens=26)
@@ -525,7 +526,7 @@ def ward_chamber():
     kit.torus((0, 1.0, 1.05), 0.42, 0.01, kit.emission("#d8eaff", 8.0), rotation=(90, -30, 0), major_seg=48,
               minor_seg=6, arc=220)
     kit.sphere((0, 1.0, 1.05), 0.55, kit.ghost("#a8c8ff", 0.1), segments=24, scale=(1, 0.15, 1))
-    kit.point((0, 0.9, 1.05), "#c8e0ff", 90, 0.4)
+    kit.point((0, 0.9, 1.05), "#c8e0ff", 90, 0.4, fog=True)
     # the stair behind the ring going down into still black water
     kit.box((0, 4.6, -0.05), (2.2, 2.2, 0.2), kit.water("#020404", 0.0, 0.0))
     kit.arch_ring((0, 5.8, 1.9), 2.4, 0.4, 0.6, black, stones=11)
@@ -684,7 +685,7 @@ def archive_gate():
     shelf_stack(1.0, 5.6, 14, 0, 7, 0.48, 0.5, wood, books, facing=-1)
     kit.point((0, 9, 2.0), "#ffb050", 10, 0.2)
     kit.point((0.6, -4.0, 1.7), LANTERN, 120, 0.1)
-    kit.spot((0, -2, 0.4), (0, 0, 8), "#ffc878", 400, 70, 0.9)
+    kit.spot((0, -2, 0.4), (0, 0, 8), "#ffc878", 500, 70, 0.9, fog=False)
     kit.camera((0.3, -4.3, 1.2), (0, 4, 4.4), lens=16)
 
 
@@ -709,7 +710,7 @@ def hall_of_ledgers():
     floating_pages((0, 6), 1.4, 14, 0.12)
     kit.point((0.4, -1.8, 1.6), LANTERN, 110, 0.1)
     kit.spot((0, 30, 9), (0, 10, 0), "#9ab8b0", 1800, 25, 0.7)
-    kit.point((0, 28, 1.5), "#ffb050", 15, 0.3)
+    kit.point((0, 28, 1.5), "#ffb050", 15, 0.3, fog=True)
     kit.camera((0.2, -2.0, 1.45), (0, 20, 3.2), lens=20)
 
 
@@ -895,12 +896,12 @@ def flooded_stacks():
             kit.box((sx * 2.4, y, -0.6), (3.6, 0.6, 2.0), wood)
             kit.box((sx * 2.4, y, 0.25), (3.4, 0.5, 0.4), books)
             kit.box((sx * 2.4, y, 0.5), (3.6, 0.62, 0.05), wood)
-        # the row's number in brass on the end of its left shelf, facing the aisle of water
-        kit.box((-0.75, y, 0.3), (0.3, 0.62, 0.16), wood)
-        kit.text(words[k], (-0.59, y, 0.26), 0.11, brass, rotation=(90, 0, 90), extrude=0.003)
+        # the row's number in brass on the front of its right shelf, by the aisle of water
+        kit.text(words[k], (1.1, y - 0.33, 0.3), 0.14, brass, rotation=(90, 0, 0), extrude=0.003)
     floating_pages((0, 4), 0.5, 4, 0.0)
-    kit.point((0.3, -1.6, 1.6), "#ffb860", 110, 0.1)
-    kit.point((0, 24, 0.6), "#2fb070", 8, 0.6)
+    kit.point((0.3, -1.6, 1.6), "#ffb860", 160, 0.1)
+    kit.area((0, 12, 6), (0, 12, 0), "#7a9a98", 500, 8, 26)
+    kit.point((0, 24, 0.6), "#2fb070", 8, 0.6, fog=True)
     kit.camera((0.2, -2.0, 2.1), (0, 16, -0.6), lens=24)
 
 
@@ -936,7 +937,7 @@ def index_well():
         kit.cylinder((-1.8 + k * 0.45, 0.35, 0.35), 0.015, 0.7, iron, segments=6)
     kit.cylinder((0, 0.35, 0.7), 0.015, 3.8, iron, rotation=(0, 90, 0), segments=6)
     kit.point((0.4, -1.6, 2.2), LANTERN, 90, 0.1)
-    kit.point((0, 2.5, -12), "#3f9080", 120, 1.0)
+    kit.point((0, 2.5, -12), "#3f9080", 120, 1.0, fog=True)
     kit.camera((0.3, -1.2, 2.6), (0, 2.7, -3.0), lens=20)
 
 
@@ -1003,7 +1004,7 @@ def sealed_stair():
     for loc, size in (((0, 2.25, 3.22), (1.8, 0.02, 0.02)), ((-0.91, 2.25, 1.6), (0.02, 0.02, 3.2)),
                       ((0.91, 2.25, 1.6), (0.02, 0.02, 3.2))):
         kit.box(loc, size, kit.emission("#ff9a50", 2.5))
-    kit.point((0, 2.6, 1.6), "#ff9a50", 40, 0.5)
+    kit.point((0, 2.6, 1.6), "#ff9a50", 40, 0.5, fog=True)
     kit.arch_ring((0, 2.1, 3.3), 2.2, 0.4, 0.5, wall, stones=11)
     kit.point((1.2, -1.8, 1.6), LANTERN, 35, 0.1)
     kit.camera((0.3, -1.9, 1.55), (0, 2.2, 1.7), lens=24)
@@ -1052,7 +1053,7 @@ def coin_stair():
     for _ in range(12):
         kit.cylinder((0.9 + rnd(-0.1, 0.1), rnd(0.3, 2.0), rnd(-0.45, -0.2)), 0.03, 0.006, kit.metal("#d8a440", 0.25),
                      rotation=(rnd(-20, 20), rnd(-20, 20), 0), segments=12)
-    kit.point((R + R * math.cos(math.radians(60)), R * math.sin(math.radians(60)), -4.0), SEA_GLOW, 250, 1.0)
+    kit.point((R + R * math.cos(math.radians(60)), R * math.sin(math.radians(60)), -4.0), SEA_GLOW, 250, 1.0, fog=True)
     kit.point((R + R * math.cos(math.radians(90)), R * math.sin(math.radians(90)), -3.0), SEA_GLOW, 60, 0.6)
     kit.point((0.3, -0.9, 1.3), LANTERN, 40, 0.1)
     kit.camera((0.1, -1.2, 1.5), (1.6, 4.0, -1.0), lens=20, fill=10)
@@ -1088,7 +1089,7 @@ def counting_house():
                 lx = x + 1.4
                 kit.chain((lx, y + 0.3, 3.6), (lx, y + 0.3, 2.55), 0.1, 0.008, brass)
                 kit.sphere((lx, y + 0.3, 2.45), 0.13, green, segments=14, scale=(1, 1, 0.8))
-                kit.point((lx, y + 0.3, 2.3), "#60e8a0", 14, 0.12)
+                kit.point((lx, y + 0.3, 2.3), "#60e8a0", 14, 0.12, fog=True)
     kit.box((0, 18.5, 0.25), (4, 2.5, 0.5), wall, bevel=0.04)
     kit.box((0, 18.6, 1.2), (1.8, 0.8, 1.0), kit.matte("#2a1a10", 0.6))
     kit.arch_ring((0, 21.9, 0.0), 3.0, 0.5, 0.6, wall, stones=11)
@@ -1310,7 +1311,7 @@ def vault_heart():
     kit.box((0, 1.0, 1.25), (0.7, 0.7, 0.1), black)
     kit.sphere((0, 1.0, 1.52), 0.17, kit.glass("#40ffc0", 4.0, 0.05), segments=32)
     kit.sphere((0, 1.0, 1.52), 0.08, kit.emission("#c0fff0", 12.0), segments=16)
-    kit.point((0, 1.0, 1.55), "#60ffd0", 90, 0.15)
+    kit.point((0, 1.0, 1.55), "#60ffd0", 90, 0.15, fog=True)
     # the ladder behind the pillar climbing into the shaft
     iron = kit.metal("#2a2622", 0.5, rust=0.8)
     for sx in (-0.25, 0.25):
