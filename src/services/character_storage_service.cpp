@@ -3,6 +3,7 @@
 #include <exception>
 #include <functional>
 #include <initializer_list>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -105,6 +106,32 @@ bool isPortraitFile(const std::string& portrait) {
   return isFileNamed(portrait);
 }
 
+// Keeps a copy of the character file when it holds something other than
+// expected: another program replaced or damaged it since this program wrote
+// it. Returns the name of the copy; none when the file is as expected or gone.
+// A copy, not a rename: should the write that follows fail, the file found
+// stays in its place too.
+std::optional<std::filesystem::path> keepChangedFile(const std::filesystem::path& file,
+                                                     std::string_view expected,
+                                                     std::string_view timeStamp, bool durable) {
+  std::error_code error;
+  const auto status = std::filesystem::symlink_status(file, error);
+  if (!std::filesystem::exists(status)) return std::nullopt;
+  std::string stamp;
+  for (char c : timeStamp) stamp.push_back(c == ':' ? '-' : c);
+  auto kept = file;
+  kept += ".changed-" + stamp;
+  if (!std::filesystem::is_regular_file(status)) {
+    // Something else in its place (a folder): moved aside whole.
+    std::filesystem::rename(file, kept);
+    return kept;
+  }
+  const std::string found = readWholeFile(file);
+  if (found == expected) return std::nullopt;
+  writeFileAtomically(kept, found, {.durable = durable});
+  return kept;
+}
+
 }  // namespace
 
 CharacterStorageService::CharacterStorageService(const Environment& environment)
@@ -152,49 +179,81 @@ std::optional<std::string> CharacterStorageService::writeCharacterFile(
   const auto folder = charactersDir();
   if (!folder) return std::nullopt;
   try {
-    const std::string stem = fileStem(protagonist.name);
-    const auto target = *folder / pathFromUtf8(stem + ".jpg");
-    const std::string targetText = utf8FromPath(target);
-    // A character saved by earlier versions under a stem that lower-cased
-    // only A-Z moves to its stem now: its portrait first, its file once the
-    // new one is written. On a file system that ignores case both names may
-    // be one file, which then stays.
-    const std::string oldStem = asciiFileStem(protagonist.name);
-    const bool moving = oldStem != stem;
-    if (moving) {
-      const auto oldPortrait = *folder / pathFromUtf8(oldStem + ".jpg");
-      std::error_code ignored;
-      if (isFile(oldPortrait) && !isFile(target)) std::filesystem::rename(oldPortrait, target, ignored);
-    }
-    std::string portrait = protagonist.portraitAsset;
-    if (isPortraitFile(portrait)) {
-      if (portrait != targetText && !isSameFile(pathFromUtf8(portrait), target)) {
-        copyFileAtomically(pathFromUtf8(portrait), target,
-                           {.durable = environment_.durableWrites});
-      }
-      portrait = targetText;
-    } else if (isFile(target)) {
-      portrait = targetText;
-    }
-    // The file holds the character with the portrait found above; setting
-    // that one member keeps its place in the document. The document is built
-    // in an arena, starting on the stack, and dropped whole once written.
-    unsigned char buffer[16384];
-    json::monotonic_resource arena(buffer, sizeof buffer);
-    json::object document = protagonist.toJson(&arena);
-    if (portrait != protagonist.portraitAsset) document["portrait_asset"] = portrait;
-    if (amend) amend(document);
-    const auto file = *folder / pathFromUtf8(stem + ".json");
-    writeFileAtomically(file, json::serialize(document), {.durable = environment_.durableWrites});
-    if (moving) {
-      const auto oldFile = *folder / pathFromUtf8(oldStem + ".json");
-      std::error_code ignored;
-      if (isFile(oldFile) && !isSameFile(oldFile, file)) std::filesystem::remove(oldFile, ignored);
-    }
-    return portrait;
+    return writeCharacterFileOrThrow(*folder, protagonist, amend, std::nullopt, nullptr).first;
   } catch (const std::exception&) {
     return std::nullopt;
   }
+}
+
+CharacterFileWrite CharacterStorageService::replaceCharacterFile(
+    const Protagonist& protagonist, const std::optional<std::string>& expected) const {
+  const auto folder = charactersDir();
+  if (!folder) {
+    throw std::runtime_error(environment_.documentsDir.empty()
+                                 ? "there is no documents folder"
+                                 : "the folder " + utf8FromPath(environment_.documentsDir) +
+                                       "/Tavrune/characters cannot be created");
+  }
+  CharacterFileWrite write;
+  try {
+    write.text =
+        writeCharacterFileOrThrow(*folder, protagonist, nullptr, expected, &write.keptAs).second;
+  } catch (const std::filesystem::filesystem_error& error) {
+    const auto& path = error.path1().empty() ? *folder : error.path1();
+    throw std::runtime_error("could not write " + utf8FromPath(path) + ": " +
+                             error.code().message());
+  }
+  return write;
+}
+
+std::pair<std::string, std::string> CharacterStorageService::writeCharacterFileOrThrow(
+    const std::filesystem::path& folder, const Protagonist& protagonist,
+    const std::function<void(json::object&)>& amend, const std::optional<std::string>& expected,
+    std::optional<std::filesystem::path>* keptAs) const {
+  const std::string stem = fileStem(protagonist.name);
+  const auto target = folder / pathFromUtf8(stem + ".jpg");
+  const std::string targetText = utf8FromPath(target);
+  // A character saved by earlier versions under a stem that lower-cased
+  // only A-Z moves to its stem now: its portrait first, its file once the
+  // new one is written. On a file system that ignores case both names may
+  // be one file, which then stays.
+  const std::string oldStem = asciiFileStem(protagonist.name);
+  const bool moving = oldStem != stem;
+  if (moving) {
+    const auto oldPortrait = folder / pathFromUtf8(oldStem + ".jpg");
+    std::error_code ignored;
+    if (isFile(oldPortrait) && !isFile(target))
+      std::filesystem::rename(oldPortrait, target, ignored);
+  }
+  std::string portrait = protagonist.portraitAsset;
+  if (isPortraitFile(portrait)) {
+    if (portrait != targetText && !isSameFile(pathFromUtf8(portrait), target)) {
+      copyFileAtomically(pathFromUtf8(portrait), target, {.durable = environment_.durableWrites});
+    }
+    portrait = targetText;
+  } else if (isFile(target)) {
+    portrait = targetText;
+  }
+  // The file holds the character with the portrait found above; setting
+  // that one member keeps its place in the document. The document is built
+  // in an arena, starting on the stack, and dropped whole once written.
+  unsigned char buffer[16384];
+  json::monotonic_resource arena(buffer, sizeof buffer);
+  json::object document = protagonist.toJson(&arena);
+  if (portrait != protagonist.portraitAsset) document["portrait_asset"] = portrait;
+  if (amend) amend(document);
+  const auto file = folder / pathFromUtf8(stem + ".json");
+  std::string text = json::serialize(document);
+  if (expected && keptAs)
+    *keptAs =
+        keepChangedFile(file, *expected, environment_.timeStamp(), environment_.durableWrites);
+  writeFileAtomically(file, text, {.durable = environment_.durableWrites});
+  if (moving) {
+    const auto oldFile = folder / pathFromUtf8(oldStem + ".json");
+    std::error_code ignored;
+    if (isFile(oldFile) && !isSameFile(oldFile, file)) std::filesystem::remove(oldFile, ignored);
+  }
+  return {portrait, text};
 }
 
 InventoryItem CharacterStorageService::decoupleItemAsset(const CampaignManifest& campaign,
@@ -231,10 +290,10 @@ InventoryItem CharacterStorageService::decoupleItemAsset(const CampaignManifest&
 
   // An absolute path stays as it is on either system; Windows paths begin
   // with a drive ("C:/...").
-  const std::string source = startsWithAny(result.asset, {"assets/", "http"}) ||
-                                     isAbsoluteReference(result.asset)
-                                 ? result.asset
-                                 : collapseSlashes(owner->path + "/" + result.asset);
+  const std::string source =
+      startsWithAny(result.asset, {"assets/", "http"}) || isAbsoluteReference(result.asset)
+          ? result.asset
+          : collapseSlashes(owner->path + "/" + result.asset);
   const auto folder = charactersDir();
   if (!folder) {
     result.asset = source;
@@ -251,8 +310,9 @@ InventoryItem CharacterStorageService::decoupleItemAsset(const CampaignManifest&
   if (source.starts_with("assets/")) {
     // A picture the bundle cannot give is left as a reference to the bundle.
     try {
-      if (environment_.assets) writeFileAtomically(target, environment_.assets->loadBytes(source),
-                                              {.durable = environment_.durableWrites});
+      if (environment_.assets)
+        writeFileAtomically(target, environment_.assets->loadBytes(source),
+                            {.durable = environment_.durableWrites});
     } catch (const std::exception&) {
     }
   } else if (!isNetworkAddress(source) && isFileNamed(source)) {

@@ -28,6 +28,15 @@ struct LastSession {
   friend bool operator==(const LastSession&, const LastSession&) = default;
 };
 
+// What replaceCharacterFile did.
+struct CharacterFileWrite {
+  // The bytes the character file holds now.
+  std::string text;
+  // Where the file found in its place was kept, when another program had
+  // changed it since this program last wrote it; none otherwise.
+  std::optional<std::filesystem::path> keptAs;
+};
+
 class CharacterStorageService {
  public:
   explicit CharacterStorageService(const Environment& environment);
@@ -41,6 +50,18 @@ class CharacterStorageService {
   // Writes the character file as saveCharacter does, for a caller that keeps
   // its own copy of the character: nothing is returned and nothing copied.
   void writeCharacter(const Protagonist& protagonist) const;
+
+  // Writes the character file as writeCharacter does, for a game that keeps
+  // saving the same character, and reports what happened. expected is what
+  // this program last wrote to the file (none: do not check). When the file
+  // holds anything else, another program replaced or damaged it since: that
+  // file is renamed to "{file stem}.json.changed-{time}" beside it (a name the
+  // roster never lists) before the character is written, so neither is lost.
+  // Throws std::runtime_error with a readable message when the file cannot
+  // be written (no documents folder, a read-only folder, a full disk); the
+  // file then holds what it held before.
+  CharacterFileWrite replaceCharacterFile(const Protagonist& protagonist,
+                                          const std::optional<std::string>& expected) const;
 
   // Saves the character with its progress in one campaign set to record (an
   // existing entry keeps its place, a new one goes last).
@@ -86,6 +107,12 @@ class CharacterStorageService {
   // file holds; none when there is no characters folder or the save fails.
   std::optional<std::string> writeCharacterFile(
       const Protagonist& protagonist, const std::function<void(json::object&)>& amend) const;
+  // The same write; throws on failure. Returns the portrait reference and
+  // the bytes written. expected and keptAs as for replaceCharacterFile.
+  std::pair<std::string, std::string> writeCharacterFileOrThrow(
+      const std::filesystem::path& folder, const Protagonist& protagonist,
+      const std::function<void(json::object&)>& amend, const std::optional<std::string>& expected,
+      std::optional<std::filesystem::path>* keptAs) const;
 
   std::vector<Protagonist> loadDefaultHeroes(const std::vector<CampaignManifest>& campaigns,
                                              bool shipped) const;

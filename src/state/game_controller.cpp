@@ -368,8 +368,7 @@ void GameController::restartChapter() {
 
     // The engine works on its own deep copy of the new player state.
     auto working = std::make_shared<PlayerState>(PlayerState::fromJson(player->toJson()));
-    auto engine =
-        std::make_unique<UltimateGameEngine>(working, currentStory_, environment_.random);
+    auto engine = std::make_unique<UltimateGameEngine>(working, currentStory_, environment_.random);
     engine->setCurrentNodeId(entry);
     OrderedSet visited;
     visited.insert(entry);
@@ -466,8 +465,19 @@ void GameController::autoSaveProgress() {
   updated.completionLogs = std::move(log);
   publish(state_.copyWith({.playerState = next}));
 
-  characters_.writeCharacter(updated);
+  // Another program may have replaced or damaged the file since the last
+  // save of this game: the file found is kept beside it and the player told.
+  const CharacterFileWrite written = characters_.replaceCharacterFile(updated, characterFileText_);
+  characterFileText_ = written.text;
   characters_.saveLastSession(protagonist.name, id);
+  if (written.keptAs) {
+    const std::string kept = platform::utf8FromPath(written.keptAs->filename());
+    environment_.debug(
+        "[GameController] The character file was changed by another program; kept as " +
+        platform::utf8FromPath(*written.keptAs));
+    lastError_ = "The character file was changed by another program. That version was kept as " +
+                 kept + "; this game's progress was saved in its place.";
+  }
 }
 
 std::string GameController::loadStoryText(const CampaignManifest& manifest,
@@ -499,6 +509,8 @@ void GameController::startCampaignWithCharacter(const CampaignManifest& manifest
                                                 const ChapterManifest& chapter,
                                                 const Protagonist& protagonist) noexcept {
   lastError_.reset();
+  // The start reads the character afresh; its first save is not checked.
+  characterFileText_.reset();
   startChapter(manifest, chapter, protagonist, std::nullopt);
 }
 

@@ -130,6 +130,10 @@ class GameController {
   // true when it was entered by a chapter advance (or resumed after one): that
   // run's completion is logged already, so it is not logged again.
   bool completionCarried_ = false;
+  // The bytes this game last wrote to the character file; none before the
+  // first save of a start. A file found holding anything else was changed by
+  // another program.
+  std::optional<std::string> characterFileText_;
   // Counts publications, so that a failed operation knows whether screens saw
   // a state it must take back.
   std::uint64_t publications_ = 0;

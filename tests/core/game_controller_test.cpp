@@ -79,6 +79,9 @@ void removeNextChapter(const std::filesystem::path& documents) {
 void emptyNextChapter(const std::filesystem::path& documents) {
   test::writeFile(documents / "Tavrune/campaigns/crypt/chapter_02/story.json", R"({"nodes": {}})");
 }
+void uninstallCampaign(const std::filesystem::path& documents) {
+  std::filesystem::remove_all(documents / "Tavrune/campaigns/crypt");
+}
 void dropStartingNode(const std::filesystem::path& documents) {
   const auto file = documents / "Tavrune/campaigns/crypt/chapter_01/story.json";
   auto story = parseObject(test::readFile(file));
@@ -127,7 +130,8 @@ TEST_F(GameControllerTest, MoveRaisesMovesPublishesNodeAndSaves) {
   EXPECT_EQ(state().score, 50);
   EXPECT_EQ(state().visitedNodeIds->items(), (std::vector<std::string>{"gate", "hall"}));
   // An empty illustration shows the campaign cover rather than falling back.
-  EXPECT_EQ(state().illustrationAsset, test::pathText(documents / "Tavrune/campaigns/crypt/cover.jpg"));
+  EXPECT_EQ(state().illustrationAsset,
+            test::pathText(documents / "Tavrune/campaigns/crypt/cover.jpg"));
   const auto progress = *savedHero().campaignProgress.find("crypt");
   EXPECT_EQ(progress.currentNodeId, "hall");
   EXPECT_EQ(progress.moves, 1);
@@ -294,7 +298,8 @@ TEST_F(GameControllerTest, ResumeAfterTheSavedNodeWasRemovedStartsTheChapterWith
   for (const bool startingNodeGone : {false, true}) {
     SCOPED_TRACE(startingNodeGone);
     auto stored = hero();
-    stored.campaignProgress.insertOrAssign("crypt", CampaignProgressRecord::fromJson(parseObject(R"({
+    stored.campaignProgress.insertOrAssign("crypt",
+                                           CampaignProgressRecord::fromJson(parseObject(R"({
         "current_chapter": "chapter_01", "current_node_id": "cellar",
         "visited_node_ids": ["gate", "cellar"], "wealth": 3, "current_hp": 5, "moves": 7,
         "inventory": [{"id": "gem", "name": "Gem"}], "flags": {"entered": true}})")));
@@ -318,9 +323,9 @@ TEST_F(GameControllerTest, ResumeAfterTheSavedNodeWasRemovedStartsTheChapterWith
     for (const auto& line : log->lines()) {
       if (line.starts_with("[GameController]")) controllerLines.push_back(line);
     }
-    EXPECT_EQ(controllerLines, (std::vector<std::string>{
-                                   "[GameController] Saved node cellar is not in chapter One; "
-                                   "resuming at gate"}));
+    EXPECT_EQ(controllerLines,
+              (std::vector<std::string>{"[GameController] Saved node cellar is not in chapter One; "
+                                        "resuming at gate"}));
     EXPECT_EQ(savedHero().campaignProgress.find("crypt")->currentNodeId, "gate");
     controller->makeChoice(choice("enter"));
     EXPECT_EQ(state().currentNodeId, "hall");
@@ -471,21 +476,96 @@ TEST_P(FailedChoiceTest, NeverThrowsAndLeavesAPlayableGame) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, FailedChoiceTest,
     ::testing::Values(
-        FailedChoiceCase{"RestartWhoseSaveFails", {"enter"}, blockItemFolder, false,
-                         "restart_chapter", "Progress could not be saved: ", "one", "gate", 0, 10, "enter"},
-        FailedChoiceCase{"RestartWithoutItsStartingNodeUsesTheFirstNode", {"enter", "back"},
-                         dropStartingNode, true, "restart_chapter", "", "one", "gate", 0, 10, "enter"},
-        FailedChoiceCase{"MoveWhoseSaveFails", {}, blockItemFolder, false, "enter",
-                         "Progress could not be saved: ", "one", "hall", 1, 10, "back"},
-        FailedChoiceCase{"AdvanceIntoAMissingChapter", {"enter"}, removeNextChapter, false,
+        FailedChoiceCase{"RestartWhoseSaveFails",
+                         {"enter"},
+                         blockItemFolder,
+                         false,
+                         "restart_chapter",
+                         "Progress could not be saved: ",
+                         "one",
+                         "gate",
+                         0,
+                         10,
+                         "enter"},
+        FailedChoiceCase{"RestartWithoutItsStartingNodeUsesTheFirstNode",
+                         {"enter", "back"},
+                         dropStartingNode,
+                         true,
+                         "restart_chapter",
+                         "",
+                         "one",
+                         "gate",
+                         0,
+                         10,
+                         "enter"},
+        FailedChoiceCase{"MoveWhoseSaveFails",
+                         {},
+                         blockItemFolder,
+                         false,
+                         "enter",
+                         "Progress could not be saved: ",
+                         "one",
+                         "hall",
+                         1,
+                         10,
+                         "back"},
+        FailedChoiceCase{"AdvanceIntoAMissingChapter",
+                         {"enter"},
+                         removeNextChapter,
+                         false,
                          "descend",
                          "The next chapter could not be opened: its story document is missing.",
-                         "one", "hall", 1, 10, "back"},
-        FailedChoiceCase{"AdvanceIntoAChapterWithoutNodes", {"enter"}, emptyNextChapter, false,
-                         "descend", "The next chapter could not be opened: The story has no nodes.",
-                         "one", "hall", 1, 10, "back"},
-        FailedChoiceCase{"AdvanceWhoseSaveFails", {"enter"}, blockItemFolder, false, "descend",
-                         "Progress could not be saved: ", "two", "deep", 0, 15, "escape"}),
+                         "one",
+                         "hall",
+                         1,
+                         10,
+                         "back"},
+        FailedChoiceCase{"AdvanceIntoAChapterWithoutNodes",
+                         {"enter"},
+                         emptyNextChapter,
+                         false,
+                         "descend",
+                         "The next chapter could not be opened: The story has no nodes.",
+                         "one",
+                         "hall",
+                         1,
+                         10,
+                         "back"},
+        FailedChoiceCase{"AdvanceWhoseSaveFails",
+                         {"enter"},
+                         blockItemFolder,
+                         false,
+                         "descend",
+                         "Progress could not be saved: ",
+                         "two",
+                         "deep",
+                         0,
+                         15,
+                         "escape"},
+        // The campaign uninstalled under the game: the chapter in play goes
+        // on from memory and keeps saving; the next chapter cannot be opened.
+        FailedChoiceCase{"MoveAfterTheCampaignWasUninstalled",
+                         {},
+                         uninstallCampaign,
+                         false,
+                         "enter",
+                         "",
+                         "one",
+                         "hall",
+                         1,
+                         10,
+                         "back"},
+        FailedChoiceCase{"AdvanceAfterTheCampaignWasUninstalled",
+                         {"enter"},
+                         uninstallCampaign,
+                         false,
+                         "descend",
+                         "The next chapter could not be opened: its story document is missing.",
+                         "one",
+                         "hall",
+                         1,
+                         10,
+                         "back"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GameControllerTest, LeavingWhenTheSaveFailsStillLeavesAndSaysWhy) {
@@ -497,7 +577,140 @@ TEST_F(GameControllerTest, LeavingWhenTheSaveFailsStillLeavesAndSaysWhy) {
   ASSERT_TRUE(controller->lastError().has_value());
   EXPECT_TRUE(controller->lastError()->starts_with("Progress could not be saved: "))
       << *controller->lastError();
-  EXPECT_EQ(log->lines().back().rfind("[GameController] Save failed: ", 0), 0u) << log->lines().back();
+  EXPECT_EQ(log->lines().back().rfind("[GameController] Save failed: ", 0), 0u)
+      << log->lines().back();
+}
+
+TEST_F(GameControllerTest, TheUninstalledCampaignsGameKeepsSavingAndLeaves) {
+  start();
+  uninstallCampaign(documents.path());
+  controller->makeChoice(choice("enter"));
+  controller->resetGame();
+  controller->makeChoice(choice("enter"));
+  EXPECT_FALSE(controller->lastError().has_value()) << *controller->lastError();
+  EXPECT_EQ(savedHero().campaignProgress.find("crypt")->currentNodeId, "hall");
+  controller->exitToMenu();
+  EXPECT_FALSE(controller->lastError().has_value()) << *controller->lastError();
+  EXPECT_FALSE(state().isInGame);
+  // Starting it again says why it cannot.
+  const auto manifest = state().activeCampaign;
+  controller->startCampaignWithCharacter(*manifest, manifest->chapters[0], hero());
+  EXPECT_FALSE(state().isInGame);
+  ASSERT_TRUE(controller->lastError().has_value());
+}
+
+TEST_F(GameControllerTest, ACampaignReinstalledMidGamePlaysOnAndTheNextStartTakesTheNewVersion) {
+  start();
+  controller->makeChoice(choice("enter"));
+  // The store's silent re-install: a new version whose first chapter no
+  // longer has the node being played.
+  const auto file = documents / "Tavrune/campaigns/crypt/chapter_01/story.json";
+  auto story = parseObject(test::readFile(file));
+  story["nodes"].as_object().erase("hall");
+  story["nodes"].as_object()["gate"].as_object()["text"] = "The gate was rebuilt.";
+  test::writeFile(file, json::serialize(story));
+
+  controller->makeChoice(choice("back"));
+  EXPECT_FALSE(controller->lastError().has_value()) << *controller->lastError();
+  EXPECT_EQ(state().currentNodeId, "gate");
+  EXPECT_NE(state().resolvedDescription, "The gate was rebuilt.");
+  controller->exitToMenu();
+
+  start();
+  EXPECT_EQ(state().currentNodeId, "gate");
+  EXPECT_EQ(state().resolvedDescription, "The gate was rebuilt.");
+  EXPECT_EQ(state().moves, 2);
+}
+
+// What another program leaves in place of the character file.
+struct ChangedFileCase {
+  const char* name;
+  void (*change)(const std::filesystem::path& file);
+  bool keptIsFolder;
+
+  friend void PrintTo(const ChangedFileCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class ChangedCharacterFileTest : public GameControllerTest,
+                                 public ::testing::WithParamInterface<ChangedFileCase> {};
+
+TEST_P(ChangedCharacterFileTest, TheFileFoundIsKeptAndThePlayerTold) {
+  start();
+  controller->makeChoice(choice("enter"));
+  const auto file = documents / "Tavrune/characters/ann.json";
+  const auto foreignBytes = [&] {
+    GetParam().change(file);
+    return GetParam().keptIsFolder ? std::string() : test::readFile(file);
+  }();
+
+  controller->makeChoice(choice("back"));
+  ASSERT_TRUE(controller->lastError().has_value());
+  EXPECT_TRUE(controller->lastError()->starts_with(
+      "The character file was changed by another program. That version was kept as "
+      "ann.json.changed-"))
+      << *controller->lastError();
+  // This game's progress is in the file; what the other program left is beside it.
+  EXPECT_EQ(savedHero().campaignProgress.find("crypt")->moves, 2);
+  std::vector<std::filesystem::path> kept;
+  for (const auto& entry : std::filesystem::directory_iterator(file.parent_path())) {
+    if (entry.path().filename().string().starts_with("ann.json.changed-"))
+      kept.push_back(entry.path());
+  }
+  ASSERT_EQ(kept.size(), 1u);
+  if (GetParam().keptIsFolder) {
+    EXPECT_TRUE(std::filesystem::is_directory(kept[0]));
+  } else {
+    EXPECT_EQ(test::readFile(kept[0]), foreignBytes);
+  }
+  // The roster still lists the hero once.
+  EXPECT_EQ(CharacterStorageService(environment).loadSavedUserCharacters().size(), 1u);
+
+  // The next turn finds its own file again: no message, nothing more kept.
+  controller->makeChoice(choice("enter"));
+  EXPECT_FALSE(controller->lastError().has_value()) << *controller->lastError();
+  EXPECT_EQ(savedHero().campaignProgress.find("crypt")->moves, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChangedCharacterFileTest,
+    ::testing::Values(ChangedFileCase{"ReplacedByAnotherCharacterDocument",
+                                      [](const std::filesystem::path& file) {
+                                        test::writeFile(file, R"({"name": "Ann", "level": 7})");
+                                      },
+                                      false},
+                      ChangedFileCase{"Damaged",
+                                      [](const std::filesystem::path& file) {
+                                        test::writeFile(file, "{\"name\": \"Ann\", \"lev");
+                                      },
+                                      false},
+                      ChangedFileCase{"AFolderInItsPlace",
+                                      [](const std::filesystem::path& file) {
+                                        std::filesystem::remove(file);
+                                        std::filesystem::create_directory(file);
+                                      },
+                                      true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GameControllerTest, ACharactersFolderThatCannotBeWrittenIsReportedAtEveryTurn) {
+  start();
+  const auto folder = documents / "Tavrune/characters";
+  const auto aside = documents / "characters-aside";
+  std::filesystem::rename(folder, aside);
+  test::writeFile(folder, "a file where the folder was");
+
+  for (const char* id : {"enter", "back"}) {
+    controller->makeChoice(choice(id));
+    ASSERT_TRUE(controller->lastError().has_value()) << id;
+    EXPECT_TRUE(controller->lastError()->starts_with("Progress could not be saved: "))
+        << *controller->lastError();
+  }
+  EXPECT_EQ(state().moves, 2);
+
+  std::filesystem::remove(folder);
+  std::filesystem::rename(aside, folder);
+  controller->makeChoice(choice("enter"));
+  EXPECT_FALSE(controller->lastError().has_value()) << *controller->lastError();
+  EXPECT_EQ(savedHero().campaignProgress.find("crypt")->moves, 3);
 }
 
 }  // namespace
