@@ -26,6 +26,9 @@ import time
 import unittest
 
 DEFAULT_TIMEOUT = 10.0
+# Until a started program is on the accessibility bus: about a second on an
+# idle machine, many more while it is busy with builds.
+STARTUP_TIMEOUT = 30.0
 
 
 class HarnessError(AssertionError):
@@ -196,7 +199,7 @@ class App:
 
     # --- the accessible tree
 
-    def root(self, timeout=DEFAULT_TIMEOUT):
+    def root(self, timeout=STARTUP_TIMEOUT):
         """The program's application node on the accessibility bus."""
         import pyatspi
 
@@ -304,11 +307,26 @@ class App:
         x, y = self.center(node)
         self.xdotool("mousemove", "--sync", str(x), str(y), "click", "1")
 
+    def focus(self):
+        """Gives the program's window the keyboard. Without a window manager
+        nothing else does: keys go to whatever window X has focused, which
+        depends on where the pointer happens to be and on what ran before."""
+        windows = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid",
+                                  str(self.process.pid)],
+                                 env=self.session.env, check=True, capture_output=True, text=True)
+        for window in windows.stdout.split():
+            # Fails harmlessly for a window that is not viewable (yet).
+            subprocess.run(["xdotool", "windowfocus", window], env=self.session.env,
+                           capture_output=True)
+
     def key(self, *keys):
-        """Presses keys by X name ("Escape", "Tab", "Return", "ctrl+q")."""
+        """Presses keys by X name ("Escape", "Tab", "Return", "ctrl+q") in the
+        program's window."""
+        self.focus()
         self.xdotool("key", "--clearmodifiers", *keys)
 
     def type_text(self, text):
+        self.focus()
         self.xdotool("type", "--delay", "20", text)
 
     def resize(self, width, height):

@@ -60,8 +60,9 @@ void saveAndList(Protagonist hero) {
   }
   const auto listed = storage().loadSavedUserCharacters();
   if (listed.size() > 1) std::abort();
-  if (listed.size() == 1 && json::serialize(listed.front().copyWith({.portraitAsset = ""}).toJson()) !=
-                                json::serialize(saved.copyWith({.portraitAsset = ""}).toJson())) {
+  if (listed.size() == 1 &&
+      json::serialize(listed.front().copyWith({.portraitAsset = ""}).toJson()) !=
+          json::serialize(saved.copyWith({.portraitAsset = ""}).toJson())) {
     std::abort();
   }
 }

@@ -20,8 +20,8 @@ inline std::filesystem::path scratchFolder(const std::string& name) {
   std::filesystem::path base;
   if (const char* chosen = std::getenv("TAVRUNE_FUZZ_SCRATCH"); chosen && *chosen) {
     base = chosen;
-  } else if (std::error_code error; std::filesystem::is_directory("/dev/shm", error) &&
-                                    access("/dev/shm", W_OK) == 0) {
+  } else if (std::error_code error;
+             std::filesystem::is_directory("/dev/shm", error) && access("/dev/shm", W_OK) == 0) {
     base = "/dev/shm";
   } else {
     base = std::filesystem::temp_directory_path();
