@@ -12,9 +12,11 @@ import concurrent.futures
 import json
 import os
 import re
+import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 
@@ -35,18 +37,40 @@ def window_tests(build, only):
     return tests
 
 
+running = set()
+stopping = threading.Event()
+
+
+def stop_running(signum, frame):
+    """Ends the runs under way (each closes its own display and buses), then the runner."""
+    stopping.set()
+    for process in list(running):
+        process.terminate()
+    sys.exit(128 + signum)
+
+
 def run(test, number, logs):
     name, command, environment = test
+    if stopping.is_set():
+        return name, True, 0.0, None
     env = dict(os.environ, **environment)
     started = time.monotonic()
-    result = subprocess.run(command, env=env, capture_output=True, text=True, timeout=900)
+    log = os.path.join(logs, f"{name}-{number}.log")
+    with open(log, "w") as output:
+        process = subprocess.Popen(command, env=env, stdout=output, stderr=subprocess.STDOUT)
+        running.add(process)
+        try:
+            returncode = process.wait(timeout=900)
+        except subprocess.TimeoutExpired:
+            process.terminate()
+            returncode = process.wait()
+        finally:
+            running.discard(process)
     seconds = time.monotonic() - started
-    log = None
-    if result.returncode != 0:
-        log = os.path.join(logs, f"{name}-{number}.log")
-        with open(log, "w") as file:
-            file.write(result.stdout + result.stderr)
-    return name, result.returncode == 0, seconds, log
+    if returncode == 0:
+        os.remove(log)
+        log = None
+    return name, returncode == 0, seconds, log
 
 
 def main():
@@ -57,6 +81,7 @@ def main():
     parser.add_argument("--only")
     parser.add_argument("--logs")
     options = parser.parse_args()
+    signal.signal(signal.SIGTERM, stop_running)
     logs = options.logs or tempfile.mkdtemp(prefix="tavrune-window-runs-")
     os.makedirs(logs, exist_ok=True)
 

@@ -17,10 +17,12 @@ One Session per Python process: libatspi binds to the first bus it sees.
         app.screenshot("/tmp/store.png")
 """
 
+import atexit
 import os
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
@@ -67,6 +69,15 @@ def _stop(process, timeout=5.0):
         process.wait()
 
 
+def _exit_on_terminate(signum, frame):
+    # A test run ended from outside (a time limit, a runner stopped): leave
+    # through SystemExit, so that every open Session closes what it started.
+    sys.exit(128 + signum)
+
+
+signal.signal(signal.SIGTERM, _exit_on_terminate)
+
+
 class Session:
     """A private display, session bus and accessibility bus."""
 
@@ -80,6 +91,7 @@ class Session:
         self.display = None
 
     def __enter__(self):
+        atexit.register(self.close)
         try:
             self._start()
         except BaseException:
