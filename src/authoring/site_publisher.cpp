@@ -339,7 +339,20 @@ std::vector<fs::path> findCampaignFolders(const std::vector<fs::path>& sources) 
 
 PublishReport publishSite(const Environment& environment, const std::vector<fs::path>& sources,
                           const fs::path& site, const PublishWarning& onWarning) {
-  const auto campaigns = prepare(environment, findCampaignFolders(sources), onWarning);
+  const auto folders = findCampaignFolders(sources);
+  // A site inside a campaign folder would end up in that campaign's package.
+  const fs::path siteFolder = fs::weakly_canonical(fs::absolute(site));
+  for (const auto& folder : folders) {
+    const fs::path campaignFolder = fs::weakly_canonical(fs::absolute(folder));
+    const auto [end, inside] = std::mismatch(campaignFolder.begin(), campaignFolder.end(),
+                                             siteFolder.begin(), siteFolder.end());
+    if (end == campaignFolder.end()) {
+      throw PublishError(
+          PublishError::Kind::Site,
+          "The site " + utf8(site) + " lies inside the campaign folder " + utf8(folder));
+    }
+  }
+  const auto campaigns = prepare(environment, folders, onWarning);
   const std::set<std::string> earlier = earlierPublication(site);
 
   PublishReport report;

@@ -25,8 +25,8 @@ std::vector<json::object> fetchRemoteCatalog(const Environment& environment,
                                              std::chrono::milliseconds timeout) {
   const std::string baseUrl = config.baseUrl();
   const std::string address = baseUrl + "/api/campaigns";
-  const CatalogCache cache(environment, address);
   try {
+    const CatalogCache cache(environment, address);
     const std::optional<KeptCatalog> kept = cache.load();
     HttpRequestOptions options;
     options.timeout = timeout;

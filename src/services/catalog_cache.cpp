@@ -1,5 +1,6 @@
 #include "services/catalog_cache.h"
 
+#include <cstdint>
 #include <system_error>
 
 #include "models/json_helpers.h"
@@ -39,24 +40,36 @@ CatalogCache::CatalogCache(const Environment& environment, std::string address)
   }
 }
 
+// The kept file: one line of JSON with the address, the validators and the
+// body's length, then the body exactly as it arrived (not escaped into the
+// JSON, so that reading it back costs no second parse).
 std::optional<KeptCatalog> CatalogCache::load() const {
   if (!file_) return std::nullopt;
   std::error_code error;
   if (!std::filesystem::exists(*file_, error)) return std::nullopt;
   try {
-    const json::object document = parseJsonObject(readWholeFile(*file_));
+    std::string text = readWholeFile(*file_);
+    const auto lineEnd = text.find('\n');
+    if (lineEnd == std::string::npos) throw std::runtime_error("it has no header line");
+    const json::object header = parseJsonObject(std::string_view(text).substr(0, lineEnd));
     // The file names a hash of the address: the address inside settles it.
-    if (readStrictText(document, "address", "") != address_) {
+    if (readStrictText(header, "address", "") != address_) {
       throw std::runtime_error("it belongs to another address");
     }
+    const json::value* length = member(header, "body_bytes");
+    if (length == nullptr || !length->is_int64() ||
+        static_cast<std::uint64_t>(length->as_int64()) != text.size() - lineEnd - 1) {
+      throw std::runtime_error("its body is not whole");
+    }
     KeptCatalog kept;
-    kept.etag = readStrictText(document, "etag", "");
-    kept.lastModified = readStrictText(document, "last_modified", "");
-    kept.body = readStrictText(document, "body", "");
+    kept.etag = readStrictText(header, "etag", "");
+    kept.lastModified = readStrictText(header, "last_modified", "");
     if ((kept.etag.empty() && kept.lastModified.empty()) || !isUsableValidator(kept.etag) ||
         !isUsableValidator(kept.lastModified)) {
       throw std::runtime_error("it has no usable validator");
     }
+    text.erase(0, lineEnd + 1);
+    kept.body = std::move(text);
     return kept;
   } catch (const std::exception& failure) {
     environment_.debug(std::string(kLogPrefix) + "Ignoring the kept catalogue " + file_->string() +
@@ -74,15 +87,18 @@ void CatalogCache::store(const KeptCatalog& reply) const {
     return;
   }
   try {
-    json::object document;
-    document["address"] = address_;
-    document["etag"] = reply.etag;
-    document["last_modified"] = reply.lastModified;
-    document["body"] = reply.body;
+    json::object header;
+    header["address"] = address_;
+    header["etag"] = reply.etag;
+    header["last_modified"] = reply.lastModified;
+    header["body_bytes"] = static_cast<std::int64_t>(reply.body.size());
+    std::string text = json::serialize(header);
+    text += '\n';
+    text += reply.body;
     std::filesystem::create_directories(file_->parent_path());
     // Replaced whole, but not flushed to disk: a copy lost in a crash only
     // costs one full download.
-    writeFileAtomically(*file_, json::serialize(document), AtomicWriteHooks{.durable = false});
+    writeFileAtomically(*file_, text, AtomicWriteHooks{.durable = false});
   } catch (const std::exception& failure) {
     environment_.debug(std::string(kLogPrefix) + "Could not keep the catalogue in " +
                        file_->string() + ": " + failure.what());

@@ -242,8 +242,10 @@ TEST_F(CampaignNetworkTest, SpoiledKeptCatalogCostsOneFullDownload) {
   ASSERT_EQ(keptFiles().size(), 1u);
   const fs::path kept = documents / "Tavrune/cache" / keptFiles()[0];
 
-  // Not a kept catalogue at all: ignored with a log line, asked in full, replaced.
-  test::writeFile(kept, "{\"etag\":");
+  // Not a whole kept catalogue (here cut short): ignored with a log line,
+  // asked in full, replaced.
+  const std::string whole = test::readFile(kept);
+  test::writeFile(kept, whole.substr(0, whole.size() - 3));
   EXPECT_EQ(campaign_server::fetchRemoteCatalog(environment, config).size(), 1u);
   EXPECT_EQ(lastConditions(), "");
   ASSERT_EQ(log->lines().size(), 1u);
@@ -252,9 +254,10 @@ TEST_F(CampaignNetworkTest, SpoiledKeptCatalogCostsOneFullDownload) {
 
   // A kept body that is not JSON behind a valid validator: the 304 gives an
   // empty catalogue once, and the copy is dropped.
-  json::object document = test::parseObject(test::readFile(kept));
-  document["body"] = "<html>";
-  test::writeFile(kept, json::serialize(document));
+  const std::string text = test::readFile(kept);
+  json::object header = test::parseObject(text.substr(0, text.find('\n')));
+  header["body_bytes"] = 6;
+  test::writeFile(kept, json::serialize(header) + "\n<html>");
   EXPECT_TRUE(campaign_server::fetchRemoteCatalog(environment, config).empty());
   EXPECT_TRUE(keptFiles().empty());
   EXPECT_EQ(campaign_server::fetchRemoteCatalog(environment, config).size(), 1u);

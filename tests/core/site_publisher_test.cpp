@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <span>
 
 #include "authoring/dev_campaign_server.h"
@@ -95,9 +96,15 @@ TEST_F(SitePublisherTest, SameFoldersGiveTheSameBytesAndRepublishingRewritesNoth
   const auto first = siteContents();
   const auto catalogTime = fs::last_write_time(site() / "api/campaigns");
 
-  // Another site from the same folders, and the campaigns one by one.
+  // Another site from the same folders, given one by one, in another time zone.
   const fs::path other = dir / "other";
-  publishSite(environment, {sources() / "alpha", sources() / "beta/"}, other);
+  {
+    test::ScopedEnvironment zone;
+    zone.set("TZ", "America/New_York");
+    tzset();
+    publishSite(environment, {sources() / "alpha", sources() / "beta/"}, other);
+  }
+  tzset();
   std::map<std::string, std::string> second;
   for (const auto& name : filesBelow(other)) {
     if (!name.ends_with('/')) second[name] = readFile(other / name);
@@ -237,6 +244,12 @@ INSTANTIATE_TEST_SUITE_P(
                                   },
                                   PublishError::Kind::Campaigns,
                                   "two campaign folders have this name"},
+                      RefusalCase{"a site inside a campaign folder",
+                                  [](const fs::path& dir) {
+                                    writeSmallCampaign(dir, "delta", "1");
+                                    return std::vector<fs::path>{dir / "sources", dir};
+                                  },
+                                  PublishError::Kind::Site, "lies inside the campaign folder"},
                       RefusalCase{"an id that cannot name a folder",
                                   [](const fs::path& dir) {
                                     writeSmallCampaign(dir / "more/gamma", "../gamma", "1");
