@@ -16,7 +16,12 @@
 
 #include "app/store/campaign_store_session.h"
 #include "app_test_fixture.h"
+#include "authoring/site_publisher.h"
+#include "support/nginx_server.h"
+#include "support/test_support.h"
 
+using tavrune::ApiConfig;
+using tavrune::CampaignServerProvider;
 using tavrune::CampaignStoreSession;
 using tavrune::test::AppTestFixture;
 
@@ -201,6 +206,64 @@ class CampaignStoreTest : public QObject {
         std::filesystem::exists(campaignsDir() / "fogbound_ferry/campaign.json"), 10000);
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
+  }
+
+  // The sample campaigns published and served by nginx, as players get them:
+  // the store installs from the site, opens again on a 304, and refuses a
+  // package that differs from its catalogue entry.
+  void installsFromAPublishedSiteAndRefusesATamperedPackage() {
+    tavrune::test::TempDir work;
+    const auto content = AppTestFixture::dataDir().parent_path().parent_path() / "content";
+    tavrune::publishSite(fixture->environment(), {content / "server"}, work / "site");
+    tavrune::test::NginxServer nginx(work / "site", work / "nginx");
+    CampaignServerProvider server(fixture->environment(), ApiConfig(nginx.url(), nginx.url()));
+
+    const auto open = [&] {
+      session = std::make_unique<CampaignStoreSession>();
+      session->setServer(&server);
+      QSignalSpy versions(session.get(), &CampaignStoreSession::rowsRefreshed);
+      session->refresh();
+      QTRY_VERIFY(!session->catalogLoading());
+      QTRY_VERIFY(versions.count() > 0);
+      QTRY_VERIFY(!session->syncing());
+    };
+    open();
+    QCOMPARE(session->count(), 2);
+    const int ferry = rowOf(*session, "fogbound_ferry");
+    QVERIFY(role(*session, ferry, CampaignStoreSession::CoverUrlRole)
+                .toString()
+                .startsWith(QString::fromStdString(nginx.url("/campaigns/fogbound_ferry/cover-"))));
+    QSignalSpy succeeded(session.get(), &CampaignStoreSession::installSucceeded);
+    session->install(ferry);
+    QTRY_COMPARE(succeeded.count(), 1);
+    QVERIFY(std::filesystem::exists(campaignsDir() / "fogbound_ferry/chapter_01/story.json"));
+
+    open();
+    QCOMPARE(session->count(), 2);
+    // The catalogue, the package, then the catalogue again, unchanged.
+    const auto requests = nginx.requests(3);
+    QCOMPARE(requests.size(), std::size_t{3});
+    QCOMPARE(requests.back().uri, std::string("/api/campaigns"));
+    QCOMPARE(requests.back().status, 304);
+
+    // One byte of the other package changed on the server.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(work / "site")) {
+      if (entry.path().extension() != ".zip" ||
+          entry.path().filename().string().rfind("lamplighters_wager", 0) != 0) {
+        continue;
+      }
+      std::fstream file(entry.path(), std::ios::in | std::ios::out | std::ios::binary);
+      file.seekg(100);
+      const char byte = static_cast<char>(file.get());
+      file.seekp(100);
+      file.put(static_cast<char>(byte ^ 0x01));
+    }
+    QSignalSpy failed(session.get(), &CampaignStoreSession::installFailed);
+    session->install(rowOf(*session, "lamplighters_wager"));
+    QTRY_COMPARE(failed.count(), 1);
+    QVERIFY(
+        failed.at(0).at(0).toString().startsWith("The package does not match its catalogue entry"));
+    QVERIFY(!std::filesystem::exists(campaignsDir() / "lamplighters_wager"));
   }
 
   void serverChipSwitchesTheWholeRun() {

@@ -28,7 +28,8 @@ namespace {
 // (no master process, so it never switches to another user when started as
 // root), everything it writes inside the work folder, and the content types
 // and cache rules a publisher sets for a published site.
-std::string configText(const fs::path& work, const fs::path& root, int port) {
+std::string configText(const fs::path& work, const fs::path& root, int port,
+                       std::optional<std::uint64_t> bytesPerSecond) {
   const std::string w = work.string();
   std::ostringstream out;
   out << "daemon off;\n"
@@ -51,6 +52,7 @@ std::string configText(const fs::path& work, const fs::path& root, int port) {
       << "  server {\n"
       << "    listen 127.0.0.1:" << port << ";\n"
       << "    root " << root.string() << ";\n"
+      << (bytesPerSecond ? "    limit_rate " + std::to_string(*bytesPerSecond) + ";\n" : "")
       << "    location = /api/campaigns { default_type application/json; }\n"
       << "    location /campaigns/ { expires max; }\n"
       << "  }\n"
@@ -87,14 +89,16 @@ std::optional<fs::path> NginxServer::program() {
   return std::nullopt;
 }
 
-NginxServer::NginxServer(const fs::path& root, const fs::path& workDir) : workDir_(workDir) {
+NginxServer::NginxServer(const fs::path& root, const fs::path& workDir,
+                         std::optional<std::uint64_t> bytesPerSecond)
+    : workDir_(workDir) {
   const auto nginx = program();
   if (!nginx) throw std::runtime_error("nginx is not installed (scripts/setup installs it)");
   fs::create_directories(workDir_ / "temp");
   // The port is free when picked but may be taken before nginx binds it: then
   // nginx stops at once and another port is tried.
   for (int attempt = 0; attempt < 5; ++attempt) {
-    if (startOnce(*nginx, fs::absolute(root))) return;
+    if (startOnce(*nginx, fs::absolute(root), bytesPerSecond)) return;
   }
   std::string log;
   try {
@@ -104,10 +108,11 @@ NginxServer::NginxServer(const fs::path& root, const fs::path& workDir) : workDi
   throw std::runtime_error("nginx did not start: " + log);
 }
 
-bool NginxServer::startOnce(const fs::path& nginx, const fs::path& root) {
+bool NginxServer::startOnce(const fs::path& nginx, const fs::path& root,
+                            std::optional<std::uint64_t> bytesPerSecond) {
   port_ = unusedLoopbackPort();
   const fs::path config = workDir_ / "nginx.conf";
-  writeFile(config, configText(workDir_, root, port_));
+  writeFile(config, configText(workDir_, root, port_, bytesPerSecond));
   const std::string programText = nginx.string();
   std::vector<std::string> arguments = {
       programText,     "-p", workDir_.string() + "/",          "-c",

@@ -29,8 +29,11 @@ class NginxServer {
   };
 
   // Serves root; throws std::runtime_error (with nginx's error log) when
-  // nginx is missing or does not start.
-  NginxServer(const std::filesystem::path& root, const std::filesystem::path& workDir);
+  // nginx is missing or does not start. bytesPerSecond, when given, caps the
+  // speed at which each reply is sent (nginx's limit_rate), to model a link
+  // slower than the loopback address.
+  NginxServer(const std::filesystem::path& root, const std::filesystem::path& workDir,
+              std::optional<std::uint64_t> bytesPerSecond = std::nullopt);
   ~NginxServer();
   NginxServer(const NginxServer&) = delete;
   NginxServer& operator=(const NginxServer&) = delete;
@@ -51,7 +54,8 @@ class NginxServer {
   static std::optional<std::filesystem::path> program();
 
  private:
-  bool startOnce(const std::filesystem::path& nginx, const std::filesystem::path& root);
+  bool startOnce(const std::filesystem::path& nginx, const std::filesystem::path& root,
+                 std::optional<std::uint64_t> bytesPerSecond);
 
   std::filesystem::path workDir_;
   pid_t pid_ = -1;
