@@ -37,7 +37,8 @@ WindowBackEnd::WindowBackEnd(const Environment& environment)
       gameControllerProvider_(controller_),
       campaignListProvider_(environment_),
       characterListProvider_(environment_),
-      campaignServerProvider_(environment_, ApiConfig()) {}
+      campaignServerProvider_(environment_, ApiConfig()),
+      previewSession_(environment_, gameControllerProvider_) {}
 
 void WindowBackEnd::install(QQmlApplicationEngine& engine) {
   engine.addImportPath(QStringLiteral(":/"));
@@ -45,6 +46,7 @@ void WindowBackEnd::install(QQmlApplicationEngine& engine) {
   installSingleton(engine, campaignListProvider_);
   installSingleton(engine, characterListProvider_);
   installSingleton(engine, campaignServerProvider_);
+  installSingleton(engine, previewSession_);
   engine.addImageProvider(AssetImageProvider::kId, new AssetImageProvider(environment_.assets));
   QObject::connect(
       &engine, &QQmlApplicationEngine::objectCreationFailed, QCoreApplication::instance(),

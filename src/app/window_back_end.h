@@ -11,6 +11,7 @@
 #include "app/characters/character_list_provider.h"
 #include "app/game/game_controller_provider.h"
 #include "app/library/campaign_list_provider.h"
+#include "app/preview/preview_session.h"
 #include "app/store/campaign_server_provider.h"
 #include "services/environment.h"
 #include "state/game_controller.h"
@@ -26,12 +27,14 @@ void configureWindowApplication();
 // fonts loaded; a font family that is missing is written to the log.
 Environment makeWindowEnvironment(std::shared_ptr<RandomSource> random = nullptr);
 
-// The controller and the four bridges over one environment.
+// The controller, the four bridges and the preview session over one environment.
 class WindowBackEnd {
  public:
   explicit WindowBackEnd(const Environment& environment);
 
   GameController& controller() { return controller_; }
+  // The author's preview; inactive until opened.
+  PreviewSession& preview() { return previewSession_; }
 
   // Hands the bridges and the asset pictures to engine, adds the module's
   // import path, and ends the application when the root cannot be created.
@@ -44,6 +47,7 @@ class WindowBackEnd {
   CampaignListProvider campaignListProvider_;
   CharacterListProvider characterListProvider_;
   CampaignServerProvider campaignServerProvider_;
+  PreviewSession previewSession_;
 };
 
 }  // namespace tavrune

@@ -147,14 +147,16 @@ std::string UltimateGameEngine::executeChoice(const Choice& choice, const RollCa
   const Protagonist& hero = playerState_->protagonist;
 
   RollOutcome outcome;
+  const std::optional<bool> forced = std::exchange(forcedCheck_, std::nullopt);
   outcome.naturalRoll =
-      static_cast<std::int64_t>(std::clamp<std::uint64_t>(random_->between(1, 20), 1, 20));
+      forced ? (*forced ? 20 : 1)
+             : static_cast<std::int64_t>(std::clamp<std::uint64_t>(random_->between(1, 20), 1, 20));
   outcome.modifier = hero.attributes.getModifier(details.attribute);
   outcome.skillBonus = details.skill ? hero.skills.getBonus(*details.skill) : 0;
   outcome.total =
       saturatingAdd(saturatingAdd(outcome.naturalRoll, outcome.modifier), outcome.skillBonus);
   // A tie succeeds; a natural 1 or 20 is an ordinary roll.
-  outcome.success = outcome.total >= details.dc;
+  outcome.success = forced ? *forced : outcome.total >= details.dc;
 
   for (const GameAction& action :
        outcome.success ? details.successActions : details.failureActions) {

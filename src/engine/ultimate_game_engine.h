@@ -50,6 +50,12 @@ class UltimateGameEngine {
   // Used when saved progress is resumed.
   void setCurrentNodeId(std::string id) { currentNodeId_ = std::move(id); }
   void setVisitedNodes(OrderedSet visited) { visitedNodes_ = std::move(visited); }
+  // Decides the result of the next dice check instead of the die (none lets
+  // the die decide again). The die then shows 20 for a success and 1 for a
+  // failure, and the result stands even where no face would give it. Used by
+  // the author's preview to try both branches of a check.
+  void forceNextCheck(std::optional<bool> success) { forcedCheck_ = success; }
+  const std::optional<bool>& forcedCheck() const { return forcedCheck_; }
 
   // The node under currentNodeId; throws StoryStateError
   // "StoryNode {id} not found inside story campaign." when there is none.
@@ -86,6 +92,7 @@ class UltimateGameEngine {
   std::shared_ptr<RandomSource> random_;
   std::string currentNodeId_;
   OrderedSet visitedNodes_;
+  std::optional<bool> forcedCheck_;
 };
 
 }  // namespace tavrune

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <unordered_set>
+#include <utility>
 
 #include "platform/platform.h"
 #include "services/atomic_file.h"
@@ -283,6 +284,7 @@ std::optional<RollOutcome> GameController::move(const Choice& choice) {
       syncState();
     } else {
       publish(state_.copyWith({.isRolling = true}));
+      engine_->forceNextCheck(std::exchange(forcedCheck_, std::nullopt));
       engine_->executeChoice(choice, [&](const RollOutcome& outcome) { kept = outcome; });
       publish(state_.copyWith({.isRolling = false}));
       syncState(kept);
@@ -701,6 +703,64 @@ void GameController::autoResumeLastSession() noexcept {
     startChapter(*campaign, campaign->chapters.front(), *character, std::nullopt);
   } catch (const std::exception& error) {
     fail("The last game could not be resumed", "Error resuming the last session", error);
+  }
+}
+
+GameController::StoryReplacement GameController::replaceStory(
+    const CampaignManifest& manifest, const ChapterManifest& chapter,
+    std::shared_ptr<const StoryCampaign> story) {
+  if (!engine_ || !state_.isInGame || !story) return StoryReplacement::NotInGame;
+  const std::string& entry = entryNode(*story);
+  const bool nodeKept = story->nodes.contains(engine_->currentNodeId());
+  const std::string node = nodeKept ? engine_->currentNodeId() : entry;
+  OrderedSet visited;
+  for (const auto& id : engine_->visitedNodes()) {
+    if (story->nodes.contains(id)) visited.insert(id);
+  }
+  if (!visited.contains(node)) visited.insert(node);
+
+  // The new engine works on the same player record, so nothing the player
+  // carries is lost.
+  auto engine = std::make_unique<UltimateGameEngine>(engine_->playerState(), story,
+                                                     environment_.random);
+  engine->setCurrentNodeId(node);
+  engine->setVisitedNodes(std::move(visited));
+  engine_ = std::move(engine);
+  currentStory_ = std::move(story);
+  publish(state_.copyWith({.activeCampaign = std::make_shared<const CampaignManifest>(manifest),
+                           .activeChapter = std::make_shared<const ChapterManifest>(chapter)}));
+  syncState();
+  return nodeKept ? StoryReplacement::KeptNode : StoryReplacement::NodeRemoved;
+}
+
+bool GameController::goToNode(const std::string& id) noexcept {
+  if (!engine_ || !currentStory_ || !currentStory_->nodes.contains(id)) return false;
+  lastError_.reset();
+  Snapshot before = snapshot();
+  try {
+    engine_->setCurrentNodeId(id);
+    OrderedSet visited = engine_->visitedNodes();
+    if (!visited.contains(id)) visited.insert(id);
+    engine_->setVisitedNodes(std::move(visited));
+    syncState();
+  } catch (const std::exception& error) {
+    restore(std::move(before));
+    fail("That node could not be shown", "Go to node failed", error);
+    return false;
+  }
+  return true;
+}
+
+void GameController::setFlag(const std::string& name, bool value) noexcept {
+  if (!engine_ || name.empty()) return;
+  lastError_.reset();
+  Snapshot before = snapshot();
+  try {
+    engine_->playerState()->flags.insertOrAssign(name, value);
+    syncState();
+  } catch (const std::exception& error) {
+    restore(std::move(before));
+    fail("The flag could not be set", "Set flag failed", error);
   }
 }
 

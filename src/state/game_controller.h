@@ -64,6 +64,31 @@ class GameController {
   // the save fails.
   void exitToMenu() noexcept;
 
+  // Author tools of the preview. None of them saves; the next turn does.
+
+  // What replaceStory did with the player's place in the story.
+  enum class StoryReplacement {
+    KeptNode,     // the story still has the current node; play goes on there
+    NodeRemoved,  // it does not; play goes on from the chapter's entry node
+    NotInGame,    // no game runs, nothing was replaced
+  };
+  // Plays on in an edited campaign: the manifest, the chapter and its story
+  // take the place of the ones in play, while the player keeps health,
+  // wealth, inventory, flags, moves and the visits the story still has.
+  // The game stays on the current node when the new story has it, else it
+  // goes to the chapter's entry node. Throws StoryStateError for a story
+  // without nodes (nothing is changed then).
+  StoryReplacement replaceStory(const CampaignManifest& manifest, const ChapterManifest& chapter,
+                                std::shared_ptr<const StoryCampaign> story);
+  // Moves the game to a node of the current story as if a choice led there
+  // (no move is counted, no action runs). False when the story has no such node.
+  bool goToNode(const std::string& id) noexcept;
+  // Sets a story flag to true or false and shows the node again.
+  void setFlag(const std::string& name, bool value) noexcept;
+  // Decides the result of the next dice check (none lets the die decide).
+  void forceNextCheck(std::optional<bool> success) { forcedCheck_ = success; }
+  const std::optional<bool>& forcedCheck() const { return forcedCheck_; }
+
   const UltimateGameEngine* engine() const { return engine_.get(); }
   std::int64_t moveCounter() const { return moveCounter_; }
 
@@ -137,6 +162,7 @@ class GameController {
   // Counts publications, so that a failed operation knows whether screens saw
   // a state it must take back.
   std::uint64_t publications_ = 0;
+  std::optional<bool> forcedCheck_;
 };
 
 // The node a chapter begins at: the story's starting node, or its first node

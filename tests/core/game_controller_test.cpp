@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "support/scripted_random.h"
 #include "support/test_support.h"
 
@@ -711,6 +713,94 @@ TEST_F(GameControllerTest, ACharactersFolderThatCannotBeWrittenIsReportedAtEvery
   controller->makeChoice(choice("enter"));
   EXPECT_FALSE(controller->lastError().has_value()) << *controller->lastError();
   EXPECT_EQ(savedHero().campaignProgress.find("crypt")->moves, 3);
+}
+
+// The chapter's story as the author edits it: the fixture's first chapter
+// with edit applied to its document.
+std::shared_ptr<const StoryCampaign> editedStory(const std::filesystem::path& documents,
+                                                 const std::function<void(json::object&)>& edit) {
+  auto story = parseObject(
+      test::readFile(documents / "Tavrune/campaigns/crypt/chapter_01/story.json"));
+  edit(story);
+  return std::make_shared<const StoryCampaign>(StoryCampaign::fromText(json::serialize(story)));
+}
+
+TEST_F(GameControllerTest, ReplacedStoryKeepsThePlayerAndTheNodeOrGoesToTheEntry) {
+  start();
+  controller->makeChoice(choice("enter"));
+  ASSERT_EQ(state().currentNodeId, "hall");
+  const auto manifest = campaign();
+
+  auto reworded = editedStory(documents.path(), [](json::object& story) {
+    story["nodes"].as_object()["hall"].as_object()["text"] = "A long hall.";
+  });
+  EXPECT_EQ(controller->replaceStory(manifest, manifest.chapters[0], reworded),
+            GameController::StoryReplacement::KeptNode);
+  EXPECT_EQ(state().currentNodeId, "hall");
+  EXPECT_EQ(state().resolvedDescription, "A long hall.");
+  EXPECT_EQ(state().moves, 1);
+  EXPECT_EQ(state().score, 50);
+  EXPECT_EQ(state().playerState->wealth, 10);
+  EXPECT_EQ(state().visitedNodeIds->items(), (std::vector<std::string>{"gate", "hall"}));
+
+  auto withoutHall = editedStory(documents.path(), [](json::object& story) {
+    story["nodes"].as_object().erase("hall");
+  });
+  EXPECT_EQ(controller->replaceStory(manifest, manifest.chapters[0], withoutHall),
+            GameController::StoryReplacement::NodeRemoved);
+  EXPECT_EQ(state().currentNodeId, "gate");
+  EXPECT_TRUE(*state().playerState->flags.find("entered"));
+  EXPECT_EQ(state().moves, 1);
+  EXPECT_EQ(state().visitedNodeIds->items(), (std::vector<std::string>{"gate"}));
+  // The new story is the one played on.
+  EXPECT_EQ(state().story, withoutHall);
+  controller->makeChoice(choice("trap"));
+  EXPECT_EQ(state().currentNodeId, "pit");
+
+  auto empty = std::make_shared<const StoryCampaign>(StoryCampaign::fromText(R"({"nodes": {}})"));
+  EXPECT_THROW(controller->replaceStory(manifest, manifest.chapters[0], empty), StoryStateError);
+  EXPECT_EQ(state().currentNodeId, "pit");
+}
+
+TEST_F(GameControllerTest, GoToNodeAndSetFlagChangeOnlyWhatTheySay) {
+  start();
+  EXPECT_TRUE(controller->goToNode("pit"));
+  EXPECT_EQ(state().currentNodeId, "pit");
+  EXPECT_EQ(state().resolvedDescription, "A pit.");
+  EXPECT_EQ(state().moves, 0);
+  EXPECT_EQ(state().visitedNodeIds->items(), (std::vector<std::string>{"gate", "pit"}));
+  EXPECT_FALSE(controller->goToNode("nowhere"));
+  EXPECT_EQ(state().currentNodeId, "pit");
+
+  controller->setFlag("entered", true);
+  EXPECT_EQ(state().score, 50);
+  EXPECT_TRUE(*state().playerState->flags.find("entered"));
+  controller->setFlag("entered", false);
+  EXPECT_EQ(state().score, 0);
+  EXPECT_FALSE(*state().playerState->flags.find("entered"));
+}
+
+TEST_F(GameControllerTest, AForcedCheckDecidesOneRollWhateverTheDie) {
+  struct Case {
+    std::optional<bool> forced;
+    std::uint64_t die;  // rolled only when the check is not forced
+    const char* node;
+    std::int64_t natural;
+  };
+  // Sneak: d20 + 3 against DC 12.
+  for (const Case& c : {Case{true, 1, "hall", 20}, Case{false, 20, "pit", 1},
+                        Case{std::nullopt, 20, "hall", 20}, Case{std::nullopt, 1, "pit", 1}}) {
+    start();
+    controller->goToNode("gate");
+    controller->forceNextCheck(c.forced);
+    if (!c.forced) random->push(c.die);
+    const auto outcome = controller->makeChoice(choice("sneak"));
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ(state().currentNodeId, c.node);
+    EXPECT_EQ(outcome->naturalRoll, c.natural);
+    // One check only: the next one is the die's again.
+    EXPECT_FALSE(controller->forcedCheck().has_value());
+  }
 }
 
 }  // namespace

@@ -66,6 +66,15 @@ Item {
         }
     }
 
+    // A preview's findings float over whatever the root shows, so that a
+    // campaign broken from the start still says why nothing plays.
+    PreviewPanel {
+        objectName: "previewPanelHost"
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 16
+    }
+
     MessageBar { id: messageBar }
 
     Connections {
@@ -77,8 +86,17 @@ Item {
     }
 
     Connections {
+        target: PreviewSession
+        function onNoticeChanged() {
+            if (PreviewSession.notice.length > 0)
+                Navigator.showMessage(PreviewSession.notice, 8000)
+        }
+    }
+
+    // A preview plays its own campaign; there is no last session to resume.
+    Connections {
         target: app.Window.window
-        enabled: app.resumeAfterFirstFrame && app.resumeCount === 0
+        enabled: app.resumeAfterFirstFrame && !PreviewSession.active && app.resumeCount === 0
         function onFrameSwapped() {
             app.resumeLastSession()
         }

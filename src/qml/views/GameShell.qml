@@ -28,11 +28,12 @@ Item {
     readonly property var protagonist: GameControllerProvider.playerState !== undefined
                                        ? GameControllerProvider.playerState.protagonist : undefined
     readonly property string titleText: {
+        let title = "Tavrune"
         if (GameControllerProvider.activeCampaign !== undefined)
-            return GameControllerProvider.activeCampaign.title
-        if (GameControllerProvider.story !== undefined)
-            return GameControllerProvider.story.chapterTitle
-        return "Tavrune"
+            title = GameControllerProvider.activeCampaign.title
+        else if (GameControllerProvider.story !== undefined)
+            title = GameControllerProvider.story.chapterTitle
+        return PreviewSession.active ? "Preview · " + title : title
     }
     // The picture box of the wide layout: as wide as the body is high, but
     // never more than 69 % of its width.
@@ -97,6 +98,8 @@ Item {
             }
             GrowIconButton {
                 objectName: "campaignLibraryControl"
+                // A preview plays one campaign folder only.
+                visible: !PreviewSession.active
                 iconName: "collections_bookmark"
                 tooltip: "Campaign Library"
                 onClicked: GameControllerProvider.exitToMenu()
@@ -156,12 +159,23 @@ Item {
         }
     }
 
+    ComponentHost {
+        id: previewBar
+        objectName: "previewBarHost"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: topBar.bottom
+        height: active && item ? item.implicitHeight : 0
+        active: PreviewSession.active
+        component: Component { PreviewBar {} }
+    }
+
     Item {
         id: body
         objectName: "gameBody"
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.top: topBar.bottom
+        anchors.top: previewBar.bottom
         anchors.bottom: shell.wide ? parent.bottom : bottomBar.top
 
         // Wide: the picture box on the left, the story on the right.

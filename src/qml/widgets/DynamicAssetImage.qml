@@ -33,7 +33,11 @@ Item {
         switch (sourceKind) {
         case "network": return path
         case "asset": return AssetLocator.assetSource(path)
-        case "file": return AssetLocator.fileSource(path)
+        // A preview raises the revision when a picture of its folder changes;
+        // the new address makes the picture load anew instead of from cache.
+        case "file": return PreviewSession.pictureRevision > 0
+                            ? AssetLocator.fileSource(path) + "?revision=" + PreviewSession.pictureRevision
+                            : AssetLocator.fileSource(path)
         default: return ""
         }
     }
