@@ -167,7 +167,7 @@ def pearl_of_breath():
 
 def orrery_pin():
     """A bronze pin as long as a finger, its head a tiny silver moon in its last quarter."""
-    stage((0, 0, 0.02), 0.45, 0.25)
+    stage((-0.01, -0.02, 0.015), 0.26, 0.16)
     bronze = kit.metal("#8a6a34", 0.3, patina=0.3)
     kit.cylinder((0, 0, 0.012), 0.006, 0.12, bronze, rotation=(90, 0, 30), segments=10, radius2=0.002)
     kit.sphere((-0.033, -0.057, 0.018), 0.016, kit.metal("#d8dce0", 0.2), segments=20)

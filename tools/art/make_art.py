@@ -89,10 +89,10 @@ PORTRAITS = {"tamsin_harrow": [os.path.join(VAULT, "character.jpg")],
 
 def renders():
     out = []
-    raw_scene = (640, 360)
+    raw_scene = (560, 315)
     for chapter, names in VAULT_SCENES.items():
         for name in names:
-            r = Render(name, "vault", name, raw_scene, 12, [Output(os.path.join(VAULT, chapter, name + ".jpg"), SCENE)])
+            r = Render(name, "vault", name, raw_scene, 10, [Output(os.path.join(VAULT, chapter, name + ".jpg"), SCENE)])
             out.append(r)
     by_name = {r.name: r for r in out}
     for chapter, (name, centre) in CHAPTER_COVERS.items():
@@ -100,7 +100,7 @@ def renders():
     out.append(Render("vault_cover", "vault", "vault_cover", (690, 460), 14,
                       [Output(os.path.join(VAULT, "cover.jpg"), COVER)]))
     for name, paths in PORTRAITS.items():
-        out.append(Render(name, "people", name, (384, 384), 16, [Output(p, PORTRAIT) for p in paths],
+        out.append(Render(name, "people", name, (320, 320), 12, [Output(p, PORTRAIT) for p in paths],
                           {"paint_radius": 2}))
     for name in ITEMS:
         out.append(Render("item_" + name, "items", name, (256, 256), 16,
