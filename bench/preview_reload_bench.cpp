@@ -137,7 +137,19 @@ void BM_RenameToFrame(benchmark::State& state) {
   std::ofstream(folder / "campaign.json")
       << R"({"id": "synthetic", "title": "Synthetic", "cover_asset": "",)"
       << R"( "chapters": [{"id": "chapter_01", "path": "chapter_01", "title": "One"}]})";
+  // The checker wants the cover the manifest falls back to.
+  std::ofstream(folder / "chapter_01/cover.jpg") << "cover";
   const json::object story = chapterStory();
+  // ... and every scene picture the story names.
+  for (const auto& [id, node] : story.at("nodes").as_object()) {
+    if (const auto* assets = node.as_object().if_contains("assets")) {
+      for (const auto& [key, value] : assets->as_object()) {
+        if (value.is_string() && !value.get_string().empty()) {
+          std::ofstream(folder / "chapter_01" / std::string(value.get_string())) << "picture";
+        }
+      }
+    }
+  }
   const auto storyFile = folder / "chapter_01/story.json";
   std::ofstream(storyFile) << json::serialize(story);
 
