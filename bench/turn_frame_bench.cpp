@@ -137,12 +137,16 @@ Samples replayTurns(bool throughBridge) {
       continue;
     }
     const Choice choice = available[*index];
-    const QVariant choiceMap =
-        provider ? provider->availableChoices()[static_cast<qsizetype>(*index)] : QVariant();
+    // The bridge plays a choice by its position among all the node's choices.
+    int position = -1;
+    if (provider) {
+      const QVariant map = provider->availableChoices()[static_cast<qsizetype>(*index)];
+      position = map.toMap().value("index").toInt();
+    }
     const auto start = Clock::now();
     const double cpuStart = threadCpuMilliseconds();
     if (provider) {
-      provider->makeChoice(choiceMap);
+      provider->makeChoice(position);
     } else {
       controller.makeChoice(choice);
     }
@@ -250,7 +254,7 @@ void BM_TurnToFrame(benchmark::State& state) {
         settle();
         continue;
       }
-      const QVariant choice = available[static_cast<qsizetype>(*index)];
+      const int choice = available[static_cast<qsizetype>(*index)].toMap().value("index").toInt();
       const auto start = Clock::now();
       const double cpuStart = threadCpuMilliseconds();
       provider.makeChoice(choice);

@@ -64,6 +64,7 @@ std::string lockReason(const Choice& choice, const GameState& state) {
 }
 
 bool isAvailableIn(const Choice& choice, const GameState& state) {
+  if (!state.availableChoices) return false;
   const auto& available = *state.availableChoices;
   return std::any_of(available.begin(), available.end(),
                      [&](const Choice& candidate) { return candidate.id == choice.id; });

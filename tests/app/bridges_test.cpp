@@ -121,7 +121,7 @@ class BridgesTest : public QObject {
     campaign.clear();
     inGame.clear();
     node.clear();
-    const QVariant outcome = provider.makeChoice(fixture.choice("enter"));
+    const QVariant outcome = provider.makeChoice(fixture.choice("enter").toMap().value("index").toInt());
     QVERIFY(!outcome.isValid());  // not a dice check
     QCOMPARE(provider.currentNodeId(), QStringLiteral("hall"));
     QCOMPARE(node.count(), 1);
@@ -152,11 +152,11 @@ class BridgesTest : public QObject {
     throwing.startCampaignWithCharacter(fixture.campaign("crypt"), QStringLiteral("one"),
                                         fixture.character("Ann"));
     QVERIFY(throwing.isInGame());
-    const QVariant sneak = [&] {
+    const int sneak = [&] {
       for (const auto& choice : throwing.allCurrentChoices()) {
-        if (choice.toMap().value("id") == "sneak") return choice;
+        if (choice.toMap().value("id") == "sneak") return choice.toMap().value("index").toInt();
       }
-      return QVariant();
+      return -1;
     }();
     QVERIFY(!throwing.makeChoice(sneak).isValid());
     QVERIFY(throwing.lastError().contains("dice fell off the table"));

@@ -62,7 +62,7 @@ TestCase {
 
         nodeSpy.clear()
         TestFixture.setRolls([15])
-        const outcome = GameControllerProvider.makeChoice(sneak)
+        const outcome = GameControllerProvider.makeChoice(sneak.index)
         compare(outcome.naturalRoll, 15)
         compare(outcome.modifier, 2)
         compare(outcome.skillBonus, 1)
@@ -80,8 +80,8 @@ TestCase {
         compare(GameControllerProvider.protagonist.name, "Ann", "the last player state stays")
     }
 
-    function test_6_badArgumentsBecomeLastError() {
-        compare(GameControllerProvider.makeChoice({ id: "sneak" }), undefined)
-        verify(GameControllerProvider.lastError.length > 0)
+    function test_6_noChoiceOutsideAGame() {
+        compare(GameControllerProvider.makeChoice(0), undefined)
+        compare(GameControllerProvider.lastError, "Not a choice of the current scene")
     }
 }

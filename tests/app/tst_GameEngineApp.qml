@@ -57,7 +57,7 @@ TestCase {
     }
 
     function test_4_controllerFailuresAreShownAtTheBottom() {
-        GameControllerProvider.makeChoice({ id: "not-a-real-choice" })
+        GameControllerProvider.makeChoice(99)
         verify(GameControllerProvider.lastError.length > 0)
         compare(app.messageBar.text, GameControllerProvider.lastError)
         tryCompare(app.messageBar, "showing", true)

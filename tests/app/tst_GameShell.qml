@@ -99,7 +99,7 @@ TestCase {
         verify(TestFixture.startCampaign("crypt", "Ann"))
         const shell = makeShell(1000, 660)
         compare(findNamed(shell, "gameTitle").text, "The Crypt")
-        GameControllerProvider.makeChoice(TestFixture.choice("enter"))
+        GameControllerProvider.makeChoice(TestFixture.choice("enter").index)
         compare(findNamed(shell, "pillMOVES").value, "1")
         compare(findNamed(shell, "pillSCORE").value, String(GameControllerProvider.score))
         verify(!findNamed(findNamed(shell, "characterControl"), "noPlayerIcon").visible)
@@ -133,7 +133,7 @@ TestCase {
         const move = GameControllerProvider.availableChoices.find(
                        c => c.type !== "roll" && c.targetNode !== before)
         verify(move, "a choice that leads elsewhere")
-        GameControllerProvider.makeChoice(move)
+        GameControllerProvider.makeChoice(move.index)
         verify(GameControllerProvider.currentNodeId !== before)
         verify(host.item !== column, "a fresh column for the new node")
         compare(host.item.contentY, 0)

@@ -32,7 +32,7 @@ TestCase {
     function play(id) {
         const choice = TestFixture.choice(id)
         verify(choice, "choice " + id)
-        GameControllerProvider.makeChoice(choice)
+        GameControllerProvider.makeChoice(choice.index)
         compare(GameControllerProvider.lastError, "")
     }
 

@@ -40,7 +40,7 @@ TestCase {
     }
 
     function move(choiceId) {
-        GameControllerProvider.makeChoice(TestFixture.choice(choiceId))
+        GameControllerProvider.makeChoice(TestFixture.choice(choiceId).index)
         compare(GameControllerProvider.lastError, "")
     }
 

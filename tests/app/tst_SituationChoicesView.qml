@@ -142,6 +142,14 @@ TestCase {
         compare(GameControllerProvider.currentNodeId, "mill_yard")
         compare(GameControllerProvider.moves, 0)
         compare(view.diceDialog, null)
+        // The bridge refuses it too, and positions outside the node.
+        compare(GameControllerProvider.makeChoice(3), undefined)
+        compare(GameControllerProvider.lastError, "That choice is not available now")
+        for (const outside of [-1, 9]) {
+            compare(GameControllerProvider.makeChoice(outside), undefined)
+            compare(GameControllerProvider.lastError, "Not a choice of the current scene")
+        }
+        compare(GameControllerProvider.moves, 0)
     }
 
     function test_05_aPlainChoiceMovesAndTheTextCrossFades() {

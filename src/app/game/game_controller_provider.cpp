@@ -2,6 +2,7 @@
 
 #include <QJSValue>
 #include <QtDebug>
+#include <algorithm>
 #include <exception>
 
 #include "app/support/injected_singleton.h"
@@ -20,13 +21,30 @@ bool assign(Value& field, Value value) {
   return true;
 }
 
+// The node's choices (`choices`, all of them or the available ones) as maps,
+// each with its position among all the node's choices.
 QVariantList choicesToList(const ChoiceList& choices, const GameState& state) {
   QVariantList list;
   if (!choices) return list;
   list.reserve(static_cast<qsizetype>(choices->size()));
+  const auto& all = state.allCurrentChoices;
+  std::size_t next = 0;  // available choices keep the order of all choices
   for (const auto& choice : *choices) {
     const bool available = choices == state.availableChoices || isAvailableIn(choice, state);
-    list.append(choiceToMap(choice, state, available));
+    std::size_t index = 0;
+    if (all && choices != all) {
+      auto found = std::find_if(all->begin() + static_cast<std::ptrdiff_t>(next), all->end(),
+                                [&](const Choice& candidate) { return candidate.id == choice.id; });
+      if (found == all->end()) {
+        found = std::find_if(all->begin(), all->end(),
+                             [&](const Choice& candidate) { return candidate.id == choice.id; });
+      }
+      index = static_cast<std::size_t>(found - all->begin());
+      next = std::min(index + 1, all->size());
+    } else {
+      index = next++;
+    }
+    list.append(choiceToMap(choice, static_cast<qsizetype>(index), state, available));
   }
   return list;
 }
@@ -107,19 +125,12 @@ void GameControllerProvider::publish(const GameState& next) {
   bool choicesChanged_ = false;
   if (first || previous.allCurrentChoices != state.allCurrentChoices ||
       previous.availableChoices != state.availableChoices || playerChanged || storyChanged_) {
+    // The maps hold only what screens show (no records): a new node whose
+    // choices look exactly like the last one's changes nothing on screen, and
+    // the screens' copies stay valid because choices are played by position.
     QVariantList all = choicesToList(state.allCurrentChoices, state);
     QVariantList available = choicesToList(state.availableChoices, state);
-    // Choice maps carry fresh record handles, so compare what screens see.
-    auto visible = [](QVariantList list) {
-      for (auto& entry : list) {
-        QVariantMap map = entry.toMap();
-        map.remove("record");
-        entry = map;
-      }
-      return list;
-    };
-    choicesChanged_ = first || visible(all) != visible(allChoices_) ||
-                      visible(available) != visible(availableChoices_);
+    choicesChanged_ = first || all != allChoices_ || available != availableChoices_;
     allChoices_ = std::move(all);
     availableChoices_ = std::move(available);
   }
@@ -183,14 +194,21 @@ bool GameControllerProvider::guarded(const char* name, Operation&& operation) {
   return error.isEmpty();
 }
 
-QVariant GameControllerProvider::makeChoice(const QVariant& choice) {
-  const auto record = choiceFrom(choice);
-  if (!record) {
+QVariant GameControllerProvider::makeChoice(int index) {
+  const ChoiceList& choices = state_.allCurrentChoices;
+  if (!state_.isInGame || !choices || index < 0 ||
+      static_cast<std::size_t>(index) >= choices->size()) {
     setLastError(QStringLiteral("Not a choice of the current scene"));
     return {};
   }
+  // A copy: the turn replaces the state that holds the list.
+  const Choice choice = (*choices)[static_cast<std::size_t>(index)];
+  if (choices != state_.availableChoices && !isAvailableIn(choice, state_)) {
+    setLastError(QStringLiteral("That choice is not available now"));
+    return {};
+  }
   std::optional<RollOutcome> outcome;
-  guarded("makeChoice", [&] { outcome = controller_.makeChoice(**record); });
+  guarded("makeChoice", [&] { outcome = controller_.makeChoice(choice); });
   return outcome ? QVariant(rollOutcomeToMap(*outcome)) : QVariant();
 }
 

@@ -51,6 +51,9 @@ class GameControllerProvider : public QObject {
   Q_PROPERTY(qint64 moves READ moves NOTIFY movesChanged)
   Q_PROPERTY(qint64 score READ score NOTIFY scoreChanged)
   Q_PROPERTY(QString illustrationAsset READ illustrationAsset NOTIFY illustrationAssetChanged)
+  // The current node's choices as maps (see choiceToMap); choicesChanged is
+  // emitted only when what they show changes, so a screen may keep its copy
+  // across turns and must play a choice by its "index".
   Q_PROPERTY(QVariantList allCurrentChoices READ allCurrentChoices NOTIFY choicesChanged)
   Q_PROPERTY(QVariantList availableChoices READ availableChoices NOTIFY choicesChanged)
   Q_PROPERTY(QVariant lastRollOutcome READ lastRollOutcome NOTIFY lastRollOutcomeChanged)
@@ -90,9 +93,13 @@ class GameControllerProvider : public QObject {
   QStringList visitedNodeIds() const { return visitedNodeIds_; }
   QString lastError() const { return lastError_; }
 
-  // Plays a choice (a map from allCurrentChoices or availableChoices). Returns
-  // the roll outcome map of a dice check, otherwise null.
-  Q_INVOKABLE QVariant makeChoice(const QVariant& choice);
+  // Plays the choice at `index` of the current node's choices (the "index" of
+  // a map of allCurrentChoices or availableChoices), resolved against the state
+  // this bridge holds now: a screen that kept an older copy of the list can
+  // never replay a choice of another node. An index outside the list or a
+  // locked choice is refused (lastError). Returns the roll outcome map of a
+  // dice check, otherwise null.
+  Q_INVOKABLE QVariant makeChoice(int index);
   // Starts or resumes the campaign (a map from the campaign list) in the given
   // chapter (a chapter map or its id) with the character (a roster map).
   Q_INVOKABLE void startCampaignWithCharacter(const QVariant& campaign, const QVariant& chapter,

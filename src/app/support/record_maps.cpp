@@ -227,8 +227,10 @@ QVariantMap playerStateToMap(const PlayerState& player) {
   return map;
 }
 
-QVariantMap choiceToMap(const Choice& choice, const GameState& state, bool available) {
+QVariantMap choiceToMap(const Choice& choice, qsizetype index, const GameState& state,
+                        bool available) {
   return {
+      {"index", index},
       {"id", toQString(choice.id)},
       {"text", toQString(choice.text)},
       {"targetNode", toQString(choice.targetNode)},
@@ -240,7 +242,6 @@ QVariantMap choiceToMap(const Choice& choice, const GameState& state, bool avail
       {"available", available},
       {"checkCaption", toQString(checkCaption(choice))},
       {"lockText", available ? QString() : toQString(lockReason(choice, state))},
-      {"record", QVariant::fromValue(std::make_shared<const Choice>(choice))},
   };
 }
 
@@ -305,8 +306,4 @@ std::optional<ProtagonistRecord> protagonistFrom(const QVariant& value) {
 std::optional<CampaignRecord> campaignFrom(const QVariant& value) {
   return recordFrom<CampaignRecord>(value);
 }
-std::optional<ChoiceRecord> choiceFrom(const QVariant& value) {
-  return recordFrom<ChoiceRecord>(value);
-}
-
 }  // namespace tavrune

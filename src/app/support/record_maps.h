@@ -2,8 +2,10 @@
 
 // The core's records in the form QML reads: QVariantMaps with the records'
 // field names. A map of a record that QML hands back to C++ (a campaign, a
-// character, a choice) also carries the record itself under the key "record",
-// so nothing is lost on the way back.
+// character) also carries the record itself under the key "record", so nothing
+// is lost on the way back. A choice carries no record: screens name it by its
+// position in the current node, and the game bridge resolves that position
+// against the state it holds when the choice is made.
 
 #include <QMetaType>
 #include <QVariant>
@@ -22,7 +24,6 @@ namespace tavrune {
 
 using ProtagonistRecord = std::shared_ptr<const Protagonist>;
 using CampaignRecord = std::shared_ptr<const CampaignManifest>;
-using ChoiceRecord = std::shared_ptr<const Choice>;
 
 QString toQString(std::string_view text);
 std::string toStdString(const QString& text);
@@ -35,9 +36,11 @@ QVariantMap chapterToMap(const ChapterManifest& chapter);
 QVariantMap protagonistToMap(const ProtagonistRecord& protagonist);
 QVariantMap inventoryItemToMap(const InventoryItem& item);
 QVariantMap playerStateToMap(const PlayerState& player);
-// A choice of the published state, with what screens show of it: whether it is
-// available, its dice caption and its lock text.
-QVariantMap choiceToMap(const Choice& choice, const GameState& state, bool available);
+// The choice at `index` of the current node's choices in the published state,
+// with what screens show of it: its position, whether it is available, its
+// dice caption and its lock text.
+QVariantMap choiceToMap(const Choice& choice, qsizetype index, const GameState& state,
+                        bool available);
 QVariantMap rollOutcomeToMap(const RollOutcome& outcome);
 QVariantMap storyToMap(const StoryCampaign& story);
 QVariantMap storyNodeToMap(const StoryNode& node);
@@ -46,10 +49,8 @@ QVariantMap milestoneToMap(std::string_view id, const MilestoneMetadata& milesto
 // The records behind maps made above; none when the value holds no such record.
 std::optional<ProtagonistRecord> protagonistFrom(const QVariant& value);
 std::optional<CampaignRecord> campaignFrom(const QVariant& value);
-std::optional<ChoiceRecord> choiceFrom(const QVariant& value);
 
 }  // namespace tavrune
 
 Q_DECLARE_METATYPE(tavrune::ProtagonistRecord)
 Q_DECLARE_METATYPE(tavrune::CampaignRecord)
-Q_DECLARE_METATYPE(tavrune::ChoiceRecord)

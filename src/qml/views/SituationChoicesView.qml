@@ -28,7 +28,9 @@ FocusScope {
 
     // Presses the choice at `index` of the node's choices: a locked choice
     // does nothing; a dice check with roll details opens the dice dialog;
-    // any other choice goes to the controller directly.
+    // any other choice goes to the controller directly. The bridge plays the
+    // choice at that position of the node it holds now: this copy of the list
+    // is kept across turns whose choices look the same.
     function pressChoice(index: int) {
         if (index < 0 || index >= choices.length)
             return
@@ -38,7 +40,7 @@ FocusScope {
         if (choice.type === "roll" && choice.rollDetails)
             openDiceDialog(choice)
         else
-            GameControllerProvider.makeChoice(choice)
+            GameControllerProvider.makeChoice(choice.index)
     }
 
     function openDiceDialog(choice) {

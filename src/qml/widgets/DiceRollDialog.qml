@@ -15,11 +15,12 @@ import Tavrune
 Popup {
     id: dialog
 
-    // The roll choice (a choice map with rollDetails).
+    // The roll choice (a choice map with rollDetails and its index).
     required property var choice
-    // Plays the choice; returns a roll outcome map, or nothing. May throw.
+    // Plays the choice at the choice's position in the current node; returns a
+    // roll outcome map, or nothing. May throw.
     property var performRoll: function() {
-        const outcome = GameControllerProvider.makeChoice(dialog.choice)
+        const outcome = GameControllerProvider.makeChoice(dialog.choice.index)
         if (!outcome && GameControllerProvider.lastError.length > 0)
             throw new Error(GameControllerProvider.lastError)
         return outcome
