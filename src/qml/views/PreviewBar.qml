@@ -67,7 +67,7 @@ Rectangle {
         ComboBox {
             id: nodeField
             objectName: "previewNodeField"
-            width: 200
+            width: 170
             editable: true
             model: PreviewSession.nodeIds
             currentIndex: -1
@@ -106,7 +106,7 @@ Rectangle {
         ComboBox {
             id: flagField
             objectName: "previewFlagField"
-            width: 180
+            width: 150
             editable: true
             model: PreviewSession.flagNames
             currentIndex: -1
@@ -137,7 +137,7 @@ Rectangle {
         ComboBox {
             id: diceField
             objectName: "previewNextCheck"
-            width: 250
+            width: 230
             textRole: "text"
             valueRole: "value"
             model: [
