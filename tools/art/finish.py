@@ -119,9 +119,9 @@ def expose(img, top=0.82, middle=0.11):
 
 
 def finish(raw, size, name, denoise_strength=10, paint_radius=None, grain=0.035, vignette_amount=0.35,
-           crop_centre=(0.5, 0.5), exposure=1.0):
+           crop_centre=(0.5, 0.5), exposure=1.0, top=0.82):
     """A finished BGR float picture of `size` (width, height) from a raw render."""
-    img = expose(raw) * exposure
+    img = expose(raw, top) * exposure
     img = denoise(np.clip(img, 0, 1), denoise_strength)
     img = crop_to(img, size[0] / size[1], *crop_centre)
     img = cv2.resize(img, size, interpolation=cv2.INTER_CUBIC if size[0] > img.shape[1] else cv2.INTER_AREA)

@@ -87,12 +87,19 @@ PORTRAITS = {"tamsin_harrow": [os.path.join(VAULT, "character.jpg")],
              "wren_ashby": [os.path.join(SERVER, "fogbound_ferry", "character.jpg")]}
 
 
+# Scenes under the open sky: their grey daylight is held darker so that they sit on the dark
+# interface like the lamp-lit rooms do.
+OPEN_AIR = {"ebb_stair", "fallen_colonnade", "tidal_flats"}
+
+
 def renders():
     out = []
     raw_scene = (560, 315)
     for chapter, names in VAULT_SCENES.items():
         for name in names:
             r = Render(name, "vault", name, raw_scene, 10, [Output(os.path.join(VAULT, chapter, name + ".jpg"), SCENE)])
+            if name in OPEN_AIR:
+                r.finish["top"] = 0.6
             out.append(r)
     by_name = {r.name: r for r in out}
     for chapter, (name, centre) in CHAPTER_COVERS.items():
