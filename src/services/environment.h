@@ -25,8 +25,9 @@ struct Environment {
     return std::chrono::system_clock::now();
   };
   std::shared_ptr<RandomSource> random;
-  // Whether saved files are flushed to disk. Only the walker, which plays on a
-  // temporary documents folder of its own, turns this off.
+  // Whether saved files are flushed to disk. Only programs that play on a
+  // throwaway documents folder of their own (the walker, the test harness of
+  // hostile stories) turn this off.
   bool durableWrites = true;
 
   // The current local time stamp (ISO 8601, no zone).

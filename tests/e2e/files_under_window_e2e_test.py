@@ -154,8 +154,11 @@ class FilesUnderWindowTest(SessionTestCase):
         # Root ignores folder permissions unless it gives up that capability.
         program, args = TAVRUNE, ()
         if os.geteuid() == 0:
-            program, args = "setpriv", ("--bounding-set=-dac_override,-dac_read_search",
-                                        "--inh-caps=-dac_override,-dac_read_search", TAVRUNE)
+            drop = ("--bounding-set=-dac_override,-dac_read_search",
+                    "--inh-caps=-dac_override,-dac_read_search")
+            if subprocess.run(["setpriv", *drop, "true"], capture_output=True).returncode != 0:
+                self.skipTest("root here cannot give up its override of folder permissions")
+            program, args = "setpriv", (*drop, TAVRUNE)
         app = self.launch(program, args)
         self.walk(app)
         for folder in (self.documents, self.characters):

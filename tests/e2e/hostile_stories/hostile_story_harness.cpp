@@ -15,7 +15,8 @@
 //                         [--expected FILE] STORY_OR_FOLDER...
 //
 // Folders are read flat; every regular file in them is a story. --sample
-// plays N stories spread evenly over the sorted list instead of all.
+// plays N stories spread evenly over the sorted list instead of all, and
+// every regression case (a file named "regression-...") besides.
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -108,11 +109,17 @@ std::vector<fs::path> storyFiles(const QStringList& arguments) {
   return files;
 }
 
+// count stories spread evenly over the list, and every regression case (a
+// file whose name begins with "regression-") besides.
 std::vector<fs::path> spreadSample(const std::vector<fs::path>& files, std::size_t count) {
   if (count == 0 || count >= files.size()) return files;
   std::vector<fs::path> sample;
-  for (std::size_t index = 0; index < count; ++index) {
-    sample.push_back(files[index * files.size() / count]);
+  std::vector<fs::path> others;
+  for (const auto& file : files) {
+    (file.filename().string().starts_with("regression-") ? sample : others).push_back(file);
+  }
+  for (std::size_t index = 0; index < count && !others.empty(); ++index) {
+    sample.push_back(others[index * others.size() / count]);
   }
   return sample;
 }
