@@ -1259,7 +1259,6 @@ def heart_door():
         kit.block((rnd(-0.15, 0.15), 0.0 + k * 1.8, -0.05), (1.1, 1.1, 0.4), stone)
     bronze = kit.metal("#3a4a34", 0.35, patina=0.9, patina_colour="#2a5a44")
     kit.cylinder((0, 8.9, 2.6), 2.6, 0.4, bronze, rotation=(90, 0, 0), segments=64)
-    kit.arch_ring((0, 8.8, 2.6 - 2.95), 5.9, 0.6, 0.8, stone, stones=17)
     kit.torus((0, 8.7, 2.6), 2.6, 0.18, bronze, rotation=(90, 0, 0), major_seg=64)
     for k in range(8):
         a = 2 * math.pi * k / 8
