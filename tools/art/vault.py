@@ -110,7 +110,7 @@ def ebb_stair():
     """The stair of green stone down a cut in the mud, the vault's black flank below, masts in the mist."""
     kit.gradient_sky("#8e9a9c", "#2a3038", 1.2, glow="#e8d6b0", glow_dir=(0.5, 1.0, 0.12), glow_power=5.0)
     kit.haze("#8c9698", 10.0, 420.0, 0.85)
-    kit.sun((-0.7, -0.6, 0.45), "#ffe2b8", 3.2, 4.0)
+    kit.sun((0.25, -0.45, 0.85), "#ffe2b8", 3.0, 4.0)
     step_mat = kit.stone("#41513c", "#1b211a", 1.4, 0.7, 0.4, wet=0.5, waterline=-1.0, weed="#364221", tide_band=3.0,
                          moss=0.5)
     plain = mud("#4a4338")
@@ -133,8 +133,8 @@ def ebb_stair():
     kit.plane((0, 13, -5.7), (8, 9), kit.water("#060a0a", 0.03, 0.08))
     # masts of old wrecks out on the plain
     for k in range(11):
-        x = rnd(-70, 70)
-        y = rnd(35, 110)
+        x = rnd(-28, 28)
+        y = rnd(38, 90)
         mast((x, y, -1.0), rnd(10, 18), (rnd(-20, 20), rnd(-25, 25)), yards=RNG_YARDS(k), broken=k % 3 == 0,
              mat=kit.matte("#0e0c0a", 0.8))
     for _ in range(24):
@@ -1218,9 +1218,10 @@ def drowned_treasury():
         kit.rock((rnd(-4.5, 4.5), rnd(0, 10), -1.6 + rnd(0, 1.0)), (rnd(1.0, 2.5), rnd(1.0, 2.5), rnd(0.5, 1.4)), gold,
                  detail=2, rough=0.15)
     kit.rock((0, 6, -0.6), (2.5, 2.5, 1.0), gold, detail=2, rough=0.1)
-    for k in range(5):
-        kit.rock((rnd(-4, 4), rnd(3, 10), 0.4), (rnd(0.8, 1.6), rnd(0.8, 1.6), 0.8), gold, detail=2, rough=0.12)
-    kit.plane((0, 4.5, 0.9), (10, 13), clear_water())
+    # drifts of gold heaped against the walls and rising in dunes above the water
+    for k, (x, y) in enumerate(((-4.2, 3.0), (-4.0, 7.0), (4.1, 4.0), (4.3, 8.5), (-2.2, 9.6), (2.4, 9.8))):
+        kit.rock((x, y, 0.6), (rnd(1.2, 1.8), rnd(1.2, 1.8), rnd(0.9, 1.4)), gold, detail=2, rough=0.12)
+    kit.plane((0, 4.5, 0.9), (10, 13), kit.water("#0e0a04", 0.03, 0.05))
     # steps at the door, the chest on its plinth
     stone = kit.stone("#3a362e", "#12100e", 1.2, 0.5, 0.4, wet=1.0)
     kit.stairs((0, -2.0, 0.8), (0, 1), 3, 0.0, 0.5, 3.0, stone)
@@ -1233,9 +1234,10 @@ def drowned_treasury():
     # coins loose in the shallows by the door
     for _ in range(40):
         kit.cylinder((rnd(-1.2, 1.2), rnd(-1.0, 0.6), 0.85), 0.04, 0.01, gold, segments=10)
-    for k in range(5):
-        kit.point((rnd(-3, 3), rnd(2, 9), -0.8), "#ffb040", 60, 0.8)
-    kit.point((0.4, -2.6, 2.0), LANTERN, 40, 0.1)
+    for x, y in ((-3.0, 5.0), (3.0, 6.0), (0.0, 9.0)):
+        kit.point((x, y, 1.6), "#ffb040", 45, 0.8)
+    kit.point((0.4, -2.6, 2.0), LANTERN, 90, 0.1)
+    kit.spot((0, 3, 6.5), (0, 7, 1.2), "#ffd890", 500, 18, 0.5, fog=False)
     kit.camera((0.3, -2.6, 2.3), (0, 7, 1.4), lens=22)
 
 
