@@ -15,7 +15,8 @@ LAMP = "#ffc06a"
 def gas_lamp(x, y, lit, iron):
     kit.cylinder((x, y, 1.8), 0.06, 3.6, iron, segments=10)
     kit.cylinder((x, y, 0.15), 0.14, 0.3, iron, segments=12)
-    kit.lathe([(0.12, 0), (0.16, 0.35), (0.05, 0.5), (0.001, 0.55)], (x, y, 3.6), iron, segments=12)
+    # the lamp's glass sits on the post, its iron cap above it
+    kit.lathe([(0.16, 0), (0.05, 0.15), (0.001, 0.2)], (x, y, 3.95), iron, segments=12)
     if lit:
         kit.sphere((x, y, 3.8), 0.1, kit.emission("#ffd890", 18.0), segments=12)
         kit.point((x, y, 3.75), LAMP, 160, 0.1, fog=True)

@@ -181,9 +181,9 @@ def barnacled_gate():
         for col in range(2):
             kit.eye_sigil((-1.2 + col * 2.4, 6.72, 4.0 + row * 0.9), 0.55, kit.metal("#4a3a28", 0.6, rust=0.5))
     # the ward: a pale ring of light passing over the carving
-    kit.torus((0, 6.45, 4.2), 2.25, 0.015, kit.emission("#cfe8ff", 4.0), rotation=(90, 0, 0), major_seg=64,
+    kit.torus((0, 6.45, 4.2), 2.25, 0.01, kit.emission("#cfe8ff", 2.0), rotation=(90, 0, 0), major_seg=64,
               arc=250)
-    kit.torus((0, 6.4, 4.2), 2.27, 0.1, kit.ghost("#a8d0ff", 0.5), rotation=(90, 0, 0), major_seg=64,
+    kit.torus((0, 6.4, 4.2), 2.27, 0.06, kit.ghost("#a8d0ff", 0.12), rotation=(90, 0, 0), major_seg=64,
               minor_seg=8, arc=250)
     kit.point((0, 5.6, 4.2), "#b8d8ff", 150, 1.2)
     kit.area((0, -6, 12), (0, 6, 2), DAY, 900, 8)
