@@ -47,6 +47,13 @@ QString errorCodes(const tavrune::PreviewSession& session) {
   return codes.join(u',');
 }
 
+// Plays the first or last available choice by its index in the node.
+QVariant play(tavrune::GameControllerProvider& game, bool last = false) {
+  const QVariantList available = game.availableChoices();
+  return game.makeChoice(
+      (last ? available.last() : available.first()).toMap().value("index").toInt());
+}
+
 }  // namespace
 
 class PreviewSessionTest : public QObject {
@@ -75,7 +82,7 @@ class PreviewSessionTest : public QObject {
     QVERIFY(session.flagNames().contains("went_in"));
 
     // Play a turn, then change the text of the node the player stands on.
-    game.makeChoice(game.availableChoices().first());
+    play(game);
     QCOMPARE(game.currentNodeId(), "hall");
     const QByteArray original = readAll(storyFile);
     saveByRename(storyFile, QByteArray(original).replace("The hall is dark.", "The hall is lit."));
@@ -90,9 +97,9 @@ class PreviewSessionTest : public QObject {
     saveInPlace(storyFile, "{\"nodes\": {\"porch\": ");
     QTRY_COMPARE_WITH_TIMEOUT(errorCodes(session), "chapter_01/story.json unreadable-document", 3000);
     QCOMPARE(game.resolvedDescription(), "The hall is lit.");
-    game.makeChoice(game.availableChoices().last());  // back to the porch
+    play(game, true);  // back to the porch
     QCOMPARE(game.currentNodeId(), "porch");
-    game.makeChoice(game.availableChoices().first());
+    play(game);
     QCOMPARE(game.currentNodeId(), "hall");
 
     // Fixed, with the node the player stands on renamed: the errors go and
@@ -165,7 +172,7 @@ class PreviewSessionTest : public QObject {
     QSignalSpy forced(&session, &tavrune::PreviewSession::forcedCheckChanged);
     session.forceNextCheck("success");
     QCOMPARE(session.forcedCheck(), "success");
-    const QVariant outcome = game.makeChoice(game.availableChoices().last());
+    const QVariant outcome = play(game, true);
     QVERIFY(outcome.toMap().value("success").toBool());
     QCOMPARE(game.currentNodeId(), "hall");
     QCOMPARE(session.forcedCheck(), "");  // used up by the roll
