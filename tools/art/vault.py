@@ -116,13 +116,13 @@ def ebb_stair():
     plain = mud("#4a4338")
     # the plain, and the cut through it down to the vault
     kit.box((0, 100, -0.5), (400, 140, 1.0), plain)
-    kit.box((-24, 12.5, -0.5), (40, 35, 1.0), plain)
-    kit.box((24, 12.5, -0.5), (40, 35, 1.0), plain)
+    kit.box((-22.1, 12.5, -0.5), (40, 35, 1.0), plain)
+    kit.box((22.1, 12.5, -0.5), (40, 35, 1.0), plain)
     kit.box((0, 12, -6.5), (8, 36, 1.0), plain)
+    # the cut's walls: old stone facing, weeded below the line the sea left
     for sx in (-1, 1):
-        kit.box((sx * 3.2, 12, -3.0), (1.2, 36, 6.2), kit.stone("#3a3a30", "#171712", 1.0, 0.6, 0.5, wet=0.7,
-                                                                   waterline=-2.5, tide_band=4.0, moss=0.6),
-                rotation=(0, sx * -10, 0))
+        kit.box((sx * 2.1, 12, -3.05), (0.4, 36, 6.1), kit.stone("#3a3a30", "#171712", 1.0, 0.6, 0.5, wet=0.7,
+                                                                 waterline=-2.5, tide_band=4.0, moss=0.6, blocks=0.7))
     kit.stairs((0, -1.0, 0.0), (0, 1), 26, -0.22, 0.42, 3.6, step_mat)
     for i in range(0, 26, 1):
         y = -1.0 + 0.42 * (i + 1)
