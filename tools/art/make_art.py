@@ -94,10 +94,10 @@ OPEN_AIR = {"ebb_stair", "fallen_colonnade", "tidal_flats"}
 
 def renders():
     out = []
-    raw_scene = (560, 315)
+    raw_scene = (640, 360)
     for chapter, names in VAULT_SCENES.items():
         for name in names:
-            r = Render(name, "vault", name, raw_scene, 10, [Output(os.path.join(VAULT, chapter, name + ".jpg"), SCENE)])
+            r = Render(name, "vault", name, raw_scene, 12, [Output(os.path.join(VAULT, chapter, name + ".jpg"), SCENE)])
             if name in OPEN_AIR:
                 r.finish["top"] = 0.6
             out.append(r)

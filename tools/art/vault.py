@@ -123,10 +123,11 @@ def ebb_stair():
     for sx in (-1, 1):
         kit.box((sx * 2.1, 12, -3.05), (0.4, 36, 6.1), kit.stone("#3a3a30", "#171712", 1.0, 0.6, 0.5, wet=0.7,
                                                                  waterline=-2.5, tide_band=4.0, moss=0.6, blocks=0.7))
-    kit.stairs((0, -1.0, 0.0), (0, 1), 26, -0.22, 0.42, 3.6, step_mat)
-    for i in range(0, 26, 1):
-        y = -1.0 + 0.42 * (i + 1)
-        weed_strands(-1.7, 1.7, y + 0.01, -0.22 * (i + 1), 9, (0.08, 0.3))
+    # a long shallow flight, so that from its head the eye runs down every step
+    kit.stairs((0, -1.0, 0.0), (0, 1), 34, -0.14, 0.48, 3.6, step_mat)
+    for i in range(0, 34, 1):
+        y = -1.0 + 0.48 * (i + 1)
+        weed_strands(-1.7, 1.7, y + 0.01, -0.14 * (i + 1), 9, (0.08, 0.3))
     # the vault, shouldering up out of the silt at the foot of the cut, a pool still lying against it
     dark = kit.stone("#262a28", "#0b0d0c", 0.8, 0.55, 0.5, wet=0.6, blocks=0.8, waterline=-3.5, tide_band=6.0)
     vault_flank((1.5, 17, -7.0), 30, 9.5, dark)
@@ -140,7 +141,7 @@ def ebb_stair():
     for _ in range(24):
         kit.rock((rnd(-60, 60), rnd(32, 120), 0.0), (rnd(0.5, 2.5), rnd(0.5, 2.5), rnd(0.2, 0.8)),
                  kit.matte("#211d18", 0.5))
-    kit.camera((0.9, -2.4, 1.9), (0.2, 20, -3.3), lens=24)
+    kit.camera((0.7, -2.2, 2.3), (0.2, 14, -3.6), lens=24)
 
 
 def RNG_YARDS(k):
