@@ -10,10 +10,14 @@ namespace tavrune {
 std::string checkCaption(const Choice& choice) {
   if (choice.type != "roll" || !choice.rollDetails) return "";
   const RollDetails& roll = *choice.rollDetails;
-  std::string caption = "Check: " + toUpperAscii(roll.attribute);
+  std::string caption = "Check: " + toUpperUnicode(roll.attribute);
   if (roll.skill) caption += " (" + *roll.skill + ")";
   caption += " (DC " + std::to_string(roll.dc) + ")";
   return caption;
+}
+
+std::string checkTitle(const RollDetails& roll) {
+  return toUpperUnicode(roll.attribute) + " (DC " + std::to_string(roll.dc) + ")";
 }
 
 std::string lockReason(const Choice& choice, const GameState& state) {

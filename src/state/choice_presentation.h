@@ -13,7 +13,12 @@
 namespace tavrune {
 
 // "Check: DEX (Stealth) (DC 12)" for a roll choice with roll details; "" otherwise.
+// The attribute is upper-cased by the Unicode rules ("Stärke" gives "STÄRKE").
 std::string checkCaption(const Choice& choice);
+
+// "DEX (DC 12)": the heading of the dice dialog of a check, upper-cased as the
+// caption is.
+std::string checkTitle(const RollDetails& roll);
 
 // The text shown under a locked choice, derived from the choice's own data.
 std::string lockReason(const Choice& choice, const GameState& state);

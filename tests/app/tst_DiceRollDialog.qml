@@ -16,7 +16,7 @@ TestCase {
 
     readonly property var stealthCheck: ({
         id: "sneak", text: "Sneak", type: "roll",
-        rollDetails: { attribute: "dexterity", skill: "stealth", dc: 15 }
+        rollDetails: { attribute: "dexterity", skill: "stealth", dc: 15, checkTitle: "DEXTERITY (DC 15)" }
     })
 
     Component {

@@ -61,5 +61,10 @@ TestCase {
         verify(GameControllerProvider.lastError.length > 0)
         compare(app.messageBar.text, GameControllerProvider.lastError)
         tryCompare(app.messageBar, "showing", true)
+        // The same failure again is reported again.
+        compare(app.messageBar.repeats, 0)
+        GameControllerProvider.makeChoice(99)
+        compare(app.messageBar.repeats, 1)
+        tryCompare(app.messageBar, "showing", true)
     }
 }

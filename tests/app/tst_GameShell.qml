@@ -115,6 +115,11 @@ TestCase {
         compare(shell.selectedTab, 1)
         compare(map.highlighted, true)
         compare(findNamed(shell, "navigationStory").highlighted, false)
+        // A portrait that cannot be shown takes the item's colour: muted unless selected.
+        const character = findNamed(shell, "navigationCharacter")
+        const icon = findNamed(character, "portraitFallbackIcon")
+        verify(icon && icon.visible)
+        compare(String(icon.color), String(Theme.white(0.54)))
         tryCompare(shell.openedSheet, "opened", true)
         closeSheets(shell)
         compare(shell.selectedTab, 1)

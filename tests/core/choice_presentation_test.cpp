@@ -21,6 +21,11 @@ TEST(ChoicePresentationTest, CheckCaptionNamesAttributeSkillAndDifficulty) {
   EXPECT_EQ(checkCaption(choiceFrom(R"j({"type": "roll", "roll_details": {}})j")),
             "Check: DEXTERITY (DC 10)");
   EXPECT_EQ(checkCaption(choiceFrom(R"j({"type": "roll"})j")), "");
+  // Upper case by the Unicode rules, as the dice dialog's heading has it.
+  const Choice strength =
+      choiceFrom(R"j({"type": "roll", "roll_details": {"attribute": "stärke", "dc": 9}})j");
+  EXPECT_EQ(checkCaption(strength), "Check: STÄRKE (DC 9)");
+  EXPECT_EQ(checkTitle(*strength.rollDetails), "STÄRKE (DC 9)");
   EXPECT_EQ(checkCaption(choiceFrom(R"j({"type": "navigate", "roll_details": {}})j")), "");
 }
 

@@ -172,7 +172,9 @@ void GameControllerProvider::publish(const GameState& next) {
 }
 
 void GameControllerProvider::setLastError(const QString& error) {
-  if (lastError_ == error) return;
+  // Every failure is announced, also one with the text of the last: a save
+  // that keeps failing is reported at every turn. Success is announced once.
+  if (error.isEmpty() && lastError_.isEmpty()) return;
   lastError_ = error;
   emit lastErrorChanged();
 }

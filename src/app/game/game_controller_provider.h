@@ -58,6 +58,8 @@ class GameControllerProvider : public QObject {
   Q_PROPERTY(QVariantList availableChoices READ availableChoices NOTIFY choicesChanged)
   Q_PROPERTY(QVariant lastRollOutcome READ lastRollOutcome NOTIFY lastRollOutcomeChanged)
   Q_PROPERTY(QStringList visitedNodeIds READ visitedNodeIds NOTIFY visitedNodeIdsChanged)
+  // The failure of the last operation ("" after a success); lastErrorChanged
+  // is emitted for every failure, even one with the same text as the last.
   Q_PROPERTY(QString lastError READ lastError NOTIFY lastErrorChanged)
 
  public:

@@ -80,6 +80,7 @@ QVariantMap rollDetailsToMap(const RollDetails& roll) {
       {"dc", QVariant::fromValue<qint64>(roll.dc)},
       {"successNode", toQString(roll.successNode)},
       {"failureNode", toQString(roll.failureNode)},
+      {"checkTitle", toQString(checkTitle(roll))},
   };
 }
 

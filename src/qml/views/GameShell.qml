@@ -446,6 +446,8 @@ Item {
                 anchors.margins: 1.5
                 path: ring.protagonist ? ring.protagonist.effectivePortraitPath : ""
                 fallbackIconSize: ring.fallbackIconSize
+                // Follows the ring: muted on an item of the bar not selected.
+                fallbackColor: ring.ringColor
             }
         }
     }

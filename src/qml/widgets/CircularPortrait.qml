@@ -4,8 +4,8 @@ import QtQuick
 import Qt5Compat.GraphicalEffects
 import Tavrune
 
-// A portrait cropped to a circle (the picture fills it), or a gold person icon
-// when the picture cannot be shown.
+// A portrait cropped to a circle (the picture fills it), or a person icon in
+// `fallbackColor` (gold unless told) when the picture cannot be shown.
 Item {
     id: portrait
 

@@ -34,8 +34,9 @@ Popup {
     property string problem: ""
     readonly property bool done: !rolling && (outcome !== null || problem.length > 0)
 
-    readonly property var roll: choice && choice.rollDetails ? choice.rollDetails : ({ attribute: "", dc: 0 })
-    readonly property string checkText: String(roll.attribute).toUpperCase() + " (DC " + roll.dc + ")"
+    readonly property var roll: choice && choice.rollDetails ? choice.rollDetails : ({ checkTitle: "", dc: 0 })
+    // "DEX (DC 12)", upper-cased by the core as the card's caption is.
+    readonly property string checkText: roll.checkTitle
     readonly property string formulaText: outcome === null ? ""
         : "Formula: " + outcome.naturalRoll + " (d20) + " + outcome.modifier + " (Attr) + "
           + outcome.skillBonus + " (Skill) = " + outcome.total

@@ -15,17 +15,26 @@ Rectangle {
     property string text: ""
     readonly property bool showing: opacity > 0 && text !== ""
 
+    // Shows `message` for `durationMs`. A message repeated while it is on
+    // screen comes in afresh, so that it is seen (and announced) again.
     function show(message: string, durationMs: int): void {
+        const repeated = state === "shown" && text === message
         text = message
         hideTimer.interval = durationMs > 0 ? durationMs : 4000
         hideTimer.restart()
+        if (repeated)
+            state = ""
         state = "shown"
+        repeats = repeated ? repeats + 1 : 0
     }
 
     function hide(): void {
         hideTimer.stop()
         state = ""
     }
+
+    // How many times the message on screen was repeated while shown.
+    property int repeats: 0
 
     anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
     anchors.bottom: parent ? parent.bottom : undefined
