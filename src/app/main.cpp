@@ -21,6 +21,7 @@ int main(int argc, char* argv[]) {
 
   QGuiApplication app(argc, argv);
   configureWindowApplication();
+  quitOnTerminationRequest();
 
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral("Plays branching interactive stories."));
@@ -84,5 +85,9 @@ int main(int argc, char* argv[]) {
   QQmlApplicationEngine engine;
   backEnd.install(engine);
   engine.load(QUrl(QStringLiteral("qrc:/Tavrune/Main.qml")));
-  return QGuiApplication::exec();
+  const int status = QGuiApplication::exec();
+  // Closing the window or a termination request ends the loop; the saves
+  // still being written are finished (bounded) before the program ends.
+  backEnd.finishSaves();
+  return status;
 }

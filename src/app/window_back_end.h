@@ -6,6 +6,7 @@
 // the test harnesses that open its screens all build it the same way.
 
 #include <QQmlApplicationEngine>
+#include <chrono>
 #include <memory>
 
 #include "app/characters/character_list_provider.h"
@@ -27,18 +28,48 @@ void configureWindowApplication();
 // fonts loaded; a font family that is missing is written to the log.
 Environment makeWindowEnvironment(std::shared_ptr<RandomSource> random = nullptr);
 
-// The controller, the four bridges and the preview session over one environment.
+// How the window composes its back end.
+struct WindowOptions {
+  // True: the game's saves go to a writer thread, so a turn never waits for
+  // the disk. False: each turn writes its save before it returns, as the
+  // terminal player does (kept for comparison in the benchmarks).
+  bool backgroundSaves = true;
+  // True: the last session is read off the interface thread while the
+  // library stays usable. False: read on it, as before (for comparison).
+  bool backgroundResume = true;
+};
+
+// Ends the application's event loop, so that main can finish the saves and
+// quit, when the process is asked to end (SIGTERM, or SIGINT from a
+// terminal). Call once, after the QGuiApplication is made.
+void quitOnTerminationRequest();
+
+// The controller, the four bridges and the preview session over one
+// environment, with the save writer when saves go to the background.
 class WindowBackEnd {
  public:
-  explicit WindowBackEnd(const Environment& environment);
+  explicit WindowBackEnd(const Environment& environment, WindowOptions options = {});
+  // Finishes the saves (bounded) unless finishSaves did already.
+  ~WindowBackEnd();
+  WindowBackEnd(const WindowBackEnd&) = delete;
+  WindowBackEnd& operator=(const WindowBackEnd&) = delete;
 
   GameController& controller() { return controller_; }
   // The author's preview; inactive until opened.
   PreviewSession& preview() { return previewSession_; }
+  GameControllerProvider& gameControllerProvider() { return gameControllerProvider_; }
 
   // Hands the bridges and the asset pictures to engine, adds the module's
   // import path, and ends the application when the root cannot be created.
   void install(QQmlApplicationEngine& engine);
+
+  // Waits, up to limit, for the saves still being written and stops the
+  // writer. False (after writing a line to the log) when some could not be
+  // written in time: the program may then end without them.
+  bool finishSaves(std::chrono::milliseconds limit = kQuitSaveWait);
+
+  // How long quitting waits for the saves.
+  static constexpr std::chrono::milliseconds kQuitSaveWait{10000};
 
  private:
   Environment environment_;

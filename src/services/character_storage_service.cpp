@@ -1,5 +1,6 @@
 #include "services/character_storage_service.h"
 
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <initializer_list>
@@ -20,6 +21,9 @@ namespace {
 constexpr std::string_view kStockCharacterPrefix = "assets/characters/";
 constexpr std::string_view kDefaultHeroFile = "character.json";
 constexpr std::string_view kDefaultHeroPortrait = "character.jpg";
+// How long a read or a direct write waits for the saves still being written
+// before it goes ahead: a disk that does not answer must not hang the program.
+constexpr std::chrono::seconds kPendingSavesWait{10};
 
 bool startsWithAny(std::string_view text, std::initializer_list<std::string_view> prefixes) {
   for (auto prefix : prefixes) {
@@ -153,13 +157,22 @@ std::optional<std::filesystem::path> CharacterStorageService::sessionFile() cons
   return environment_.documentsDir / "last_session.json";
 }
 
+void CharacterStorageService::awaitPendingSaves() const {
+  if (!environment_.awaitSaves(kPendingSavesWait)) {
+    environment_.debug("[CharacterStorage] Saves still being written after " +
+                       std::to_string(kPendingSavesWait.count()) + " s; going ahead without them");
+  }
+}
+
 Protagonist CharacterStorageService::saveCharacter(const Protagonist& protagonist) const {
+  awaitPendingSaves();
   const auto portrait = writeCharacterFile(protagonist, nullptr);
   if (!portrait || *portrait == protagonist.portraitAsset) return protagonist;
   return protagonist.copyWith({.portraitAsset = *portrait});
 }
 
 void CharacterStorageService::writeCharacter(const Protagonist& protagonist) const {
+  awaitPendingSaves();
   writeCharacterFile(protagonist, nullptr);
 }
 
@@ -169,6 +182,7 @@ void CharacterStorageService::updateCharacterCampaignProgress(
   // The record goes straight into the character's document, which is what a
   // copy of the character holding it would write: an existing entry keeps
   // its place, a new one goes last.
+  awaitPendingSaves();
   writeCharacterFile(protagonist, [&](json::object& document) {
     document["campaign_progress"].as_object()[campaignId] = record.toJson(document.storage());
   });
@@ -187,6 +201,7 @@ std::optional<std::string> CharacterStorageService::writeCharacterFile(
 
 CharacterFileWrite CharacterStorageService::replaceCharacterFile(
     const Protagonist& protagonist, const std::optional<std::string>& expected) const {
+  awaitPendingSaves();
   const auto folder = charactersDir();
   if (!folder) {
     throw std::runtime_error(environment_.documentsDir.empty()
@@ -323,6 +338,7 @@ InventoryItem CharacterStorageService::decoupleItemAsset(const CampaignManifest&
 }
 
 std::vector<Protagonist> CharacterStorageService::loadSavedUserCharacters() const {
+  awaitPendingSaves();
   std::vector<Protagonist> characters;
   const auto folder = charactersDir();
   if (!folder) return characters;
@@ -461,6 +477,7 @@ void CharacterStorageService::saveLastSession(std::string_view characterName,
                                               std::string_view campaignId) const {
   const auto file = sessionFile();
   if (!file) return;
+  awaitPendingSaves();
   json::object session;
   session["last_character"] = characterName;
   session["last_campaign_id"] = campaignId;
@@ -481,6 +498,7 @@ void CharacterStorageService::saveLastSession(std::string_view characterName,
 }
 
 std::optional<LastSession> CharacterStorageService::getLastSession() const {
+  awaitPendingSaves();
   const auto file = sessionFile();
   if (!file || !isFile(*file)) return std::nullopt;
   try {

@@ -48,7 +48,7 @@ class CharacterStorageService {
   Protagonist saveCharacter(const Protagonist& protagonist) const;
 
   // Writes the character file as saveCharacter does, for a caller that keeps
-  // its own copy of the character: nothing is returned and nothing copied.
+  // its own copy of the character: nothing is returned.
   void writeCharacter(const Protagonist& protagonist) const;
 
   // Writes the character file as writeCharacter does, for a game that keeps
@@ -116,6 +116,10 @@ class CharacterStorageService {
 
   std::vector<Protagonist> loadDefaultHeroes(const std::vector<CampaignManifest>& campaigns,
                                              bool shipped) const;
+
+  // Reads and direct writes first wait for the saves handed to the
+  // environment's writer, so they see them and are never overtaken by them.
+  void awaitPendingSaves() const;
 
   Environment environment_;
 };

@@ -13,6 +13,7 @@
 #include "models/random_source.h"
 #include "services/asset_bundle.h"
 #include "services/debug_log.h"
+#include "services/save_writer.h"
 
 namespace tavrune {
 
@@ -29,11 +30,20 @@ struct Environment {
   // throwaway documents folder of their own (the walker, the test harness of
   // hostile stories) turn this off.
   bool durableWrites = true;
+  // The thread that writes the game's saves, when the front end hands them
+  // off (the window); none writes them at once (the terminal player, tests).
+  // Readers of characters and of the last session wait for it first.
+  std::shared_ptr<SaveWriter> saves;
 
   // The current local time stamp (ISO 8601, no zone).
   std::string timeStamp() const;
   void debug(std::string_view line) const {
     if (log) log->write(line);
+  }
+  // Waits until every save handed to the writer so far is written; true at
+  // once without a writer, false when limit passed first.
+  bool awaitSaves(std::chrono::milliseconds limit) const {
+    return !saves || saves->waitUntilIdle(limit);
   }
 };
 

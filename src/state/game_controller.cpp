@@ -1,6 +1,7 @@
 #include "state/game_controller.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <unordered_set>
 #include <utility>
@@ -8,6 +9,7 @@
 #include "platform/platform.h"
 #include "services/atomic_file.h"
 #include "services/chapter_story.h"
+#include "services/name_keys.h"
 #include "text/unicode_case.h"
 
 namespace tavrune {
@@ -64,6 +66,66 @@ class ChapterOpenError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// Writes the character, checking that its file still holds what this game
+// wrote last: another program may have replaced or damaged it since, and then
+// the file found is kept beside it. Returns what the player is told then.
+std::optional<std::string> writeCharacterChecked(const CharacterStorageService& storage,
+                                                 const Environment& environment,
+                                                 const Protagonist& character,
+                                                 WrittenCharacterFile& file) {
+  std::optional<std::string> expected;
+  {
+    std::lock_guard lock(file.mutex);
+    expected = file.text;
+  }
+  const CharacterFileWrite written = storage.replaceCharacterFile(character, expected);
+  {
+    std::lock_guard lock(file.mutex);
+    file.text = written.text;
+  }
+  if (!written.keptAs) return std::nullopt;
+  environment.debug("[GameController] The character file was changed by another program; kept as " +
+                    platform::utf8FromPath(*written.keptAs));
+  return "The character file was changed by another program. That version was kept as " +
+         platform::utf8FromPath(written.keptAs->filename()) +
+         "; this game's progress was saved in its place.";
+}
+
+// How long leaving a game or starting another waits for its saves.
+constexpr std::chrono::seconds kSaveWait{5};
+
+// The stored copy of a character: the first of the roster whose name matches
+// in any case, else the character itself.
+Protagonist storedCharacter(const std::vector<Protagonist>& roster, const Protagonist& protagonist) {
+  const std::string wantedName = toLowerUnicode(protagonist.name);
+  for (const auto& candidate : roster) {
+    if (toLowerUnicode(candidate.name) == wantedName) return candidate;
+  }
+  return protagonist;
+}
+
+// Saved progress under the campaign's id, else its path, else its title.
+const CampaignProgressRecord* savedProgress(const Protagonist& stored,
+                                            const CampaignManifest& manifest) {
+  const CampaignProgressRecord* saved = stored.campaignProgress.find(manifest.id);
+  if (saved == nullptr) saved = stored.campaignProgress.find(manifest.path);
+  if (saved == nullptr) saved = stored.campaignProgress.find(manifest.title);
+  return saved;
+}
+
+// The chapter a resume plays: the saved one when the campaign still has it,
+// else the one asked for.
+ChapterManifest chapterToResume(const CampaignManifest& manifest, const ChapterManifest& requested,
+                                const CampaignProgressRecord& saved) {
+  if (saved.currentChapter.empty()) return requested;
+  for (const auto& candidate : manifest.chapters) {
+    if (candidate.path == saved.currentChapter || candidate.id == saved.currentChapter) {
+      return candidate;
+    }
+  }
+  return requested;
+}
 
 }  // namespace
 
@@ -203,6 +265,7 @@ void GameController::saveOrReport() {
 // NOLINTNEXTLINE(performance-unnecessary-value-param): the copy outlives the state it came from.
 std::optional<RollOutcome> GameController::makeChoice(Choice choice) noexcept {
   if (!engine_) return std::nullopt;
+  ++operations_;
   lastError_.reset();
   try {
     if (choice.id == "restart_chapter" || choice.type == "restart") {
@@ -240,7 +303,7 @@ bool GameController::advanceChapter(const Choice& choice) {
   // chapter that cannot be played leaves the player where they stand.
   std::shared_ptr<const StoryCampaign> story;
   try {
-    story = openChapterStory(*campaign, next);
+    story = openChapterStory(environment_, *campaign, next);
   } catch (const std::exception& error) {
     fail("The next chapter could not be opened", "Error opening the next chapter", error);
     return true;
@@ -267,7 +330,7 @@ bool GameController::advanceChapter(const Choice& choice) {
   }
   // The following chapter starts at its beginning with what the player carries.
   const PlayerState carried = *state_.playerState;
-  if (!startChapter(*campaign, next, carried.protagonist, Advance{carried}, story)) {
+  if (!startChapter(*campaign, next, carried.protagonist, Advance{carried}, {.story = story})) {
     restore(std::move(before));
   }
   return true;
@@ -331,6 +394,7 @@ std::vector<InventoryItem> GameController::startingInventory(const CampaignManif
 }
 
 void GameController::resetGame() noexcept {
+  ++operations_;
   lastError_.reset();
   try {
     restartChapter();
@@ -467,39 +531,70 @@ void GameController::autoSaveProgress() {
   updated.completionLogs = std::move(log);
   publish(state_.copyWith({.playerState = next}));
 
-  // Another program may have replaced or damaged the file since the last
-  // save of this game: the file found is kept beside it and the player told.
-  const CharacterFileWrite written = characters_.replaceCharacterFile(updated, characterFileText_);
-  characterFileText_ = written.text;
-  characters_.saveLastSession(protagonist.name, id);
-  if (written.keptAs) {
-    const std::string kept = platform::utf8FromPath(written.keptAs->filename());
-    environment_.debug(
-        "[GameController] The character file was changed by another program; kept as " +
-        platform::utf8FromPath(*written.keptAs));
-    lastError_ = "The character file was changed by another program. That version was kept as " +
-                 kept + "; this game's progress was saved in its place.";
-  }
+  writeProgress(updated, id);
 }
 
-std::string GameController::loadStoryText(const CampaignManifest& manifest,
+void GameController::writeProgress(const Protagonist& character, const std::string& campaignId) {
+  if (!environment_.saves) {
+    const auto notice = writeCharacterChecked(characters_, environment_, character, *characterFile_);
+    characters_.saveLastSession(character.name, campaignId);
+    if (notice) lastError_ = *notice;
+    return;
+  }
+  // The writer writes the character before the session that names it; a
+  // later save of the same character (or session) replaces one still waiting.
+  // The saves hold an environment without the writer, which they run on, and
+  // reach it for their messages through a weak reference.
+  Environment onWriter = environment_;
+  onWriter.saves.reset();
+  const CharacterStorageService storage(onWriter);
+  environment_.saves->submit(
+      "character:" + fileStem(character.name),
+      [storage, environment = onWriter, character, file = characterFile_,
+       writer = std::weak_ptr<SaveWriter>(environment_.saves)] {
+        std::optional<std::string> notice;
+        try {
+          notice = writeCharacterChecked(storage, environment, character, *file);
+        } catch (const std::exception& error) {
+          environment.debug(std::string("[GameController] Save failed: ") + error.what());
+          throw std::runtime_error(std::string("Progress could not be saved: ") + error.what());
+        }
+        if (notice) {
+          if (const auto owner = writer.lock()) owner->report(*notice);
+        }
+      });
+  environment_.saves->submit("session", [storage, name = character.name, campaignId] {
+    storage.saveLastSession(name, campaignId);
+  });
+}
+
+void GameController::awaitSaves() {
+  if (environment_.awaitSaves(kSaveWait)) return;
+  if (!lastError_) lastError_ = "Progress could not be saved: the disk did not finish writing in time.";
+  environment_.debug("[GameController] Saves still being written after " +
+                     std::to_string(kSaveWait.count()) + " s");
+}
+
+std::string GameController::loadStoryText(const Environment& environment,
+                                          const CampaignManifest& manifest,
                                           const ChapterManifest& chapter) {
   try {
-    auto story = readChapterStory(environment_, manifest, chapter);
+    auto story = readChapterStory(environment, manifest, chapter);
     return story ? std::move(story->text) : "";
   } catch (const std::exception& error) {
-    environment_.debug(std::string("[GameController] Failed loading story string: ") +
-                       error.what());
+    environment.debug(std::string("[GameController] Failed loading story string: ") +
+                      error.what());
     return "";
   }
 }
 
 std::shared_ptr<const StoryCampaign> GameController::openChapterStory(
-    const CampaignManifest& manifest, const ChapterManifest& chapter) {
-  const std::string text = loadStoryText(manifest, chapter);
+    const Environment& environment, const CampaignManifest& manifest,
+    const ChapterManifest& chapter) {
+  const std::string text = loadStoryText(environment, manifest, chapter);
   if (text.empty()) {
-    environment_.debug("[GameController] Could not find story content for chapter " +
-                       chapter.title);
+    environment.debug("[GameController] Could not find story content for chapter " +
+                      chapter.title);
     throw ChapterOpenError("its story document is missing.");
   }
   auto story = std::make_shared<const StoryCampaign>(StoryCampaign::fromText(text));
@@ -510,27 +605,27 @@ std::shared_ptr<const StoryCampaign> GameController::openChapterStory(
 void GameController::startCampaignWithCharacter(const CampaignManifest& manifest,
                                                 const ChapterManifest& chapter,
                                                 const Protagonist& protagonist) noexcept {
+  ++operations_;
   lastError_.reset();
-  // The start reads the character afresh; its first save is not checked.
-  characterFileText_.reset();
-  startChapter(manifest, chapter, protagonist, std::nullopt);
+  // The game being left is written before another one starts; the start
+  // reads the character afresh, and its first save is not checked.
+  awaitSaves();
+  {
+    std::lock_guard lock(characterFile_->mutex);
+    characterFile_->text.reset();
+  }
+  startChapter(manifest, chapter, protagonist, std::nullopt, {});
 }
 
 bool GameController::startChapter(const CampaignManifest& manifest,
                                   const ChapterManifest& requested, const Protagonist& protagonist,
-                                  const std::optional<Advance>& advance,
-                                  std::shared_ptr<const StoryCampaign> openedStory) {
+                                  const std::optional<Advance>& advance, Prepared prepared) {
   Snapshot before = snapshot();
   try {
     // 1. The stored character, matched by name in any case.
-    const std::string wantedName = toLowerUnicode(protagonist.name);
-    Protagonist stored = protagonist;
-    for (auto& candidate : characters_.loadAllCharacters()) {
-      if (toLowerUnicode(candidate.name) == wantedName) {
-        stored = std::move(candidate);
-        break;
-      }
-    }
+    std::optional<std::vector<Protagonist>> loaded;
+    if (prepared.roster == nullptr) loaded = characters_.loadAllCharacters();
+    Protagonist stored = storedCharacter(prepared.roster ? *prepared.roster : *loaded, protagonist);
     const std::string storedName = toLowerUnicode(stored.name);
 
     // 2. Completion log: stored, passed, then the one in play, each record once.
@@ -548,26 +643,19 @@ bool GameController::startChapter(const CampaignManifest& manifest,
     }
 
     // 3. Saved progress under the id, else the path, else the title.
-    const CampaignProgressRecord* saved = stored.campaignProgress.find(manifest.id);
-    if (saved == nullptr) saved = stored.campaignProgress.find(manifest.path);
-    if (saved == nullptr) saved = stored.campaignProgress.find(manifest.title);
+    const CampaignProgressRecord* saved = savedProgress(stored, manifest);
     // An advance always begins the following chapter; it never resumes.
     const bool resuming = !advance && saved != nullptr && !saved->isCompleted;
 
     // 4. The chapter to play.
-    ChapterManifest chapter = requested;
-    if (resuming && !saved->currentChapter.empty()) {
-      for (const auto& candidate : manifest.chapters) {
-        if (candidate.path == saved->currentChapter || candidate.id == saved->currentChapter) {
-          chapter = candidate;
-          break;
-        }
-      }
-    }
+    const ChapterManifest chapter =
+        resuming ? chapterToResume(manifest, requested, *saved) : requested;
 
     // 5-7. The story document, with a node to begin at; nothing is stored
     // or published for a chapter that cannot be played.
-    auto story = openedStory ? std::move(openedStory) : openChapterStory(manifest, chapter);
+    if (prepared.storyError) std::rethrow_exception(prepared.storyError);
+    auto story = prepared.story ? std::move(prepared.story)
+                                : openChapterStory(environment_, manifest, chapter);
     const std::string& entry = entryNode(*story);
 
     // 8. Money, inventory, flags and health.
@@ -677,30 +765,60 @@ bool GameController::startChapter(const CampaignManifest& manifest,
   return true;
 }
 
+std::optional<ResumePlan> GameController::prepareResume(const Environment& environment) {
+  const CharacterStorageService characters(environment);
+  const auto session = characters.getLastSession();
+  if (!session) return std::nullopt;
+  auto campaigns = CampaignStorageService(environment).loadAllInstalledCampaigns();
+  if (campaigns.empty()) return std::nullopt;
+  auto campaign = campaigns.begin();
+  for (auto candidate = campaigns.begin(); candidate != campaigns.end(); ++candidate) {
+    if (candidate->id == session->lastCampaignId) {
+      campaign = candidate;
+      break;
+    }
+  }
+  auto roster = characters.loadAllCharacters();
+  if (roster.empty() || campaign->chapters.empty()) return std::nullopt;
+  const Protagonist* character = &roster.front();
+  for (const auto& candidate : roster) {
+    if (candidate.name == session->lastCharacter) {
+      character = &candidate;
+      break;
+    }
+  }
+
+  ResumePlan plan;
+  plan.chapter = campaign->chapters.front();
+  plan.character = *character;
+  // The chapter the start will play, found as the start finds it.
+  const Protagonist stored = storedCharacter(roster, plan.character);
+  const CampaignProgressRecord* saved = savedProgress(stored, *campaign);
+  const ChapterManifest played = saved != nullptr && !saved->isCompleted
+                                     ? chapterToResume(*campaign, plan.chapter, *saved)
+                                     : plan.chapter;
+  try {
+    plan.story = openChapterStory(environment, *campaign, played);
+  } catch (...) {
+    plan.storyError = std::current_exception();
+  }
+  plan.campaign = std::move(*campaign);
+  plan.roster = std::move(roster);
+  return plan;
+}
+
+void GameController::resume(ResumePlan plan) noexcept {
+  ++operations_;
+  lastError_.reset();
+  startChapter(plan.campaign, plan.chapter, plan.character, std::nullopt,
+               {.roster = &plan.roster, .story = plan.story, .storyError = plan.storyError});
+}
+
 void GameController::autoResumeLastSession() noexcept {
   lastError_.reset();
   try {
-    const auto session = characters_.getLastSession();
-    if (!session) return;
-    const auto campaigns = campaigns_.loadAllInstalledCampaigns();
-    if (campaigns.empty()) return;
-    const CampaignManifest* campaign = &campaigns.front();
-    for (const auto& candidate : campaigns) {
-      if (candidate.id == session->lastCampaignId) {
-        campaign = &candidate;
-        break;
-      }
-    }
-    const auto roster = characters_.loadAllCharacters();
-    if (roster.empty() || campaign->chapters.empty()) return;
-    const Protagonist* character = &roster.front();
-    for (const auto& candidate : roster) {
-      if (candidate.name == session->lastCharacter) {
-        character = &candidate;
-        break;
-      }
-    }
-    startChapter(*campaign, campaign->chapters.front(), *character, std::nullopt);
+    auto plan = prepareResume(environment_);
+    if (plan) resume(std::move(*plan));
   } catch (const std::exception& error) {
     fail("The last game could not be resumed", "Error resuming the last session", error);
   }
@@ -765,10 +883,12 @@ void GameController::setFlag(const std::string& name, bool value) noexcept {
 }
 
 void GameController::exitToMenu() noexcept {
+  ++operations_;
   lastError_.reset();
   // The game is left even when its progress cannot be saved; the front end
   // shows lastError.
   saveOrReport();
+  awaitSaves();
   try {
     publish(state_.copyWith({.isInGame = false}));
   } catch (const std::exception& error) {

@@ -5,10 +5,13 @@
 // and the terminal player call its operations and watch what it publishes.
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/ultimate_game_engine.h"
 #include "models/campaign.h"
@@ -20,6 +23,27 @@
 #include "services/environment.h"
 
 namespace tavrune {
+
+// What resuming the last session needs from disk: the campaign and character
+// it names, the roster and the story of the chapter the start will play.
+// Read off the interface thread by prepareResume, applied by resume.
+struct ResumePlan {
+  CampaignManifest campaign;
+  // The chapter the start is asked for (the campaign's first); the saved
+  // progress decides the one played.
+  ChapterManifest chapter;
+  Protagonist character;
+  std::vector<Protagonist> roster;
+  // The story of the chapter that will be played, or why it could not be read.
+  std::shared_ptr<const StoryCampaign> story;
+  std::exception_ptr storyError;
+};
+
+// The bytes a game last wrote to its character file.
+struct WrittenCharacterFile {
+  std::mutex mutex;
+  std::optional<std::string> text;
+};
 
 class GameController {
  public:
@@ -37,6 +61,10 @@ class GameController {
   // The readable text of the last failure that a front end should show (a
   // chapter that could not be opened, a turn that could not be made, progress
   // that could not be saved), or none. Cleared when the next operation starts.
+  // With a save writer in the environment, a write that fails later reaches
+  // the front end through the writer's failure handler instead; leaving a
+  // game and starting another wait for the writer (bounded) and say so here
+  // when it did not finish in time.
   const std::optional<std::string>& lastError() const { return lastError_; }
 
   // The operations below never throw: a failure is logged, kept in lastError,
@@ -60,6 +88,12 @@ class GameController {
                                   const Protagonist& protagonist) noexcept;
   // Starts the campaign and character of the last session again.
   void autoResumeLastSession() noexcept;
+  // The reads of autoResumeLastSession, for any thread: none when there is
+  // nothing to resume. Re-entrant; touches no controller. A failure to read
+  // the story is kept in the plan, for the start to report.
+  static std::optional<ResumePlan> prepareResume(const Environment& environment);
+  // Starts what prepareResume found, as autoResumeLastSession does.
+  void resume(ResumePlan plan) noexcept;
   // Saves and leaves the game for the library; the game is left even when
   // the save fails.
   void exitToMenu() noexcept;
@@ -91,6 +125,11 @@ class GameController {
 
   const UltimateGameEngine* engine() const { return engine_.get(); }
   std::int64_t moveCounter() const { return moveCounter_; }
+  const Environment& environment() const { return environment_; }
+  // Counts the operations called from outside (starts, turns, restarts,
+  // leaving), so that work prepared elsewhere can tell whether the player
+  // did something meanwhile.
+  std::uint64_t operationCount() const { return operations_; }
 
  private:
   // What a start carries over from the chapter being left.
@@ -113,12 +152,25 @@ class GameController {
     std::uint64_t publications = 0;
   };
 
+  // What a start can be handed instead of reading it itself.
+  struct Prepared {
+    const std::vector<Protagonist>* roster = nullptr;
+    std::shared_ptr<const StoryCampaign> story;
+    std::exception_ptr storyError;
+  };
+
   void publish(GameState next);
   void syncState(std::optional<RollOutcome> outcome = std::nullopt);
   void autoSaveProgress();
   // Runs autoSaveProgress; a failure is logged and kept in lastError, and the
   // game goes on.
   void saveOrReport();
+  // Writes the character and the last session: at once, or through the
+  // environment's save writer, which reports a failure on its own.
+  void writeProgress(const Protagonist& character, const std::string& campaignId);
+  // Waits (bounded) for the saves being written; one that cannot finish in
+  // time is kept in lastError.
+  void awaitSaves();
   // Keeps what an operation may change. The engine's position and player are
   // copied; an operation that replaces the engine hands the old one to
   // replaceEngine, which keeps it in the snapshot.
@@ -130,12 +182,15 @@ class GameController {
   // Returns false when the start failed (lastError says why).
   bool startChapter(const CampaignManifest& manifest, const ChapterManifest& chapter,
                     const Protagonist& protagonist, const std::optional<Advance>& advance,
-                    std::shared_ptr<const StoryCampaign> openedStory = nullptr);
-  std::string loadStoryText(const CampaignManifest& manifest, const ChapterManifest& chapter);
+                    Prepared prepared);
+  static std::string loadStoryText(const Environment& environment,
+                                   const CampaignManifest& manifest,
+                                   const ChapterManifest& chapter);
   // The chapter's story, read and checked to have a node to begin at. Throws
   // ChapterOpenError with a readable reason.
-  std::shared_ptr<const StoryCampaign> openChapterStory(const CampaignManifest& manifest,
-                                                        const ChapterManifest& chapter);
+  static std::shared_ptr<const StoryCampaign> openChapterStory(const Environment& environment,
+                                                               const CampaignManifest& manifest,
+                                                               const ChapterManifest& chapter);
   void restartChapter();
   std::vector<InventoryItem> startingInventory(const CampaignManifest& manifest,
                                                const Protagonist& protagonist, bool fromCatalogue);
@@ -157,12 +212,14 @@ class GameController {
   bool completionCarried_ = false;
   // The bytes this game last wrote to the character file; none before the
   // first save of a start. A file found holding anything else was changed by
-  // another program.
-  std::optional<std::string> characterFileText_;
+  // another program. Shared with the saves on the writer thread, which run in
+  // the order they were made.
+  std::shared_ptr<WrittenCharacterFile> characterFile_ = std::make_shared<WrittenCharacterFile>();
   // Counts publications, so that a failed operation knows whether screens saw
   // a state it must take back.
   std::uint64_t publications_ = 0;
   std::optional<bool> forcedCheck_;
+  std::uint64_t operations_ = 0;
 };
 
 // The node a chapter begins at: the story's starting node, or its first node

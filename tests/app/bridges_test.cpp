@@ -162,6 +162,46 @@ class BridgesTest : public QObject {
     QVERIFY(throwing.lastError().contains("dice fell off the table"));
     QCOMPARE(throwing.currentNodeId(), QStringLiteral("gate"));
     QVERIFY(errors.count() >= 1);
+
+    // A save that failed in the background is announced every time.
+    errors.clear();
+    provider.reportSaveMessage(QStringLiteral("Progress could not be saved: disk full"));
+    provider.reportSaveMessage(QStringLiteral("Progress could not be saved: disk full"));
+    QCOMPARE(errors.count(), 2);
+    QCOMPARE(provider.lastError(), QStringLiteral("Progress could not be saved: disk full"));
+  }
+
+  // The last session is read off the interface thread; a player who starts a
+  // game or opens something meanwhile keeps it.
+  void theResumeArrivesLaterAndYieldsToThePlayer() {
+    AppTestFixture fixture;
+    QVERIFY(fixture.installCampaign("crypt"));
+    auto& provider = fixture.gameControllerProvider();
+    QVERIFY(fixture.startCampaign("crypt", "Ann"));
+    provider.exitToMenu();
+
+    provider.autoResumeLastSession();
+    QVERIFY(provider.resuming());
+    QVERIFY(!provider.isInGame());  // the library stays on screen meanwhile
+    QTRY_VERIFY(provider.isInGame());
+    QVERIFY(!provider.resuming());
+    QCOMPARE(provider.gameState().activeCampaign->id, "crypt");
+    provider.exitToMenu();
+
+    // The player starts another campaign before the resume arrives.
+    provider.autoResumeLastSession();
+    QVERIFY(fixture.startCampaign("ember_road", "Ann"));
+    QTRY_VERIFY(!provider.resuming());
+    QTest::qWait(50);
+    QCOMPARE(provider.gameState().activeCampaign->id, "ember_road");
+    provider.exitToMenu();
+
+    // The player opens something in the library.
+    provider.autoResumeLastSession();
+    provider.cancelResume();
+    QTRY_VERIFY(!provider.resuming());
+    QTest::qWait(50);
+    QVERIFY(!provider.isInGame());
   }
 };
 

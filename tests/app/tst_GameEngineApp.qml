@@ -33,6 +33,7 @@ TestCase {
         compare(app.resumeCount, 1)
         app.resumeLastSession()
         compare(app.resumeCount, 1, "never a second resume")
+        tryCompare(GameControllerProvider, "resuming", false)
         // No remembered session: the library stays, with no protagonist.
         compare(GameControllerProvider.isInGame, false)
         compare(app.homeView.objectName, "campaignSelectorView")

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
+#include <future>
+#include <mutex>
+#include <thread>
 
 #include "support/scripted_random.h"
 #include "support/test_support.h"
@@ -801,6 +806,123 @@ TEST_F(GameControllerTest, AForcedCheckDecidesOneRollWhateverTheDie) {
     // One check only: the next one is the die's again.
     EXPECT_FALSE(controller->forcedCheck().has_value());
   }
+
+TEST_F(GameControllerTest, AMoveWhoseCharacterFileCannotBeWrittenStandsAndSaysWhy) {
+  start();
+  // A folder where the character file goes: the write fails at its rename.
+  std::filesystem::remove(documents / "Tavrune/characters/ann.json");
+  std::filesystem::create_directories(documents / "Tavrune/characters/ann.json");
+  controller->makeChoice(choice("enter"));
+  EXPECT_EQ(state().currentNodeId, "hall");
+  ASSERT_TRUE(controller->lastError().has_value());
+  EXPECT_TRUE(controller->lastError()->starts_with("Progress could not be saved: "))
+      << *controller->lastError();
+}
+
+// The window's way of saving: a writer thread, which a gate can hold the way
+// a slow disk would.
+class BackgroundSaveTest : public GameControllerTest {
+ protected:
+  BackgroundSaveTest() {
+    environment.saves = std::make_shared<SaveWriter>();
+    environment.saves->setFailureHandler([this](const std::string& error) {
+      std::lock_guard lock(failuresMutex);
+      failures.push_back(error);
+    });
+    controller = std::make_unique<GameController>(environment);
+  }
+  ~BackgroundSaveTest() override {
+    if (opener.joinable()) opener.join();
+    environment.saves->finish(std::chrono::seconds(10));
+  }
+
+  // Holds the writer until the gate opens, after the given time on a thread
+  // of its own.
+  void holdWriterFor(std::chrono::milliseconds time) {
+    auto gate = std::make_shared<std::promise<void>>();
+    environment.saves->submit("gate", [opened = gate->get_future().share()] { opened.wait(); });
+    opener = std::thread([gate, time] {
+      std::this_thread::sleep_for(time);
+      gate->set_value();
+    });
+  }
+  std::vector<std::string> reported() {
+    std::lock_guard lock(failuresMutex);
+    return failures;
+  }
+
+  std::thread opener;
+  std::mutex failuresMutex;
+  std::vector<std::string> failures;
+};
+
+TEST_F(BackgroundSaveTest, ATurnDoesNotWaitForTheDiskAndEveryReadSeesItsSave) {
+  start();
+  holdWriterFor(std::chrono::milliseconds(150));
+  controller->makeChoice(choice("enter"));
+  // Published at once, while the writer is still held.
+  EXPECT_EQ(state().currentNodeId, "hall");
+  EXPECT_FALSE(controller->lastError().has_value());
+  EXPECT_EQ(savedHero().campaignProgress.find("crypt")->currentNodeId, "gate");
+  // A read waits for the saves handed over before it.
+  const auto roster = CharacterStorageService(environment).loadSavedUserCharacters();
+  ASSERT_EQ(roster.size(), 1u);
+  EXPECT_EQ(roster[0].campaignProgress.find("crypt")->currentNodeId, "hall");
+  EXPECT_EQ(CharacterStorageService(environment).getLastSession(),
+            (LastSession{"Ann", "crypt"}));
+}
+
+TEST_F(BackgroundSaveTest, LeavingWaitsForTheWriter) {
+  start();
+  controller->makeChoice(choice("enter"));
+  holdWriterFor(std::chrono::milliseconds(150));
+  controller->makeChoice(choice("back"));
+  controller->exitToMenu();
+  EXPECT_FALSE(state().isInGame);
+  EXPECT_FALSE(controller->lastError().has_value());
+  // Read straight from disk, without asking the writer.
+  EXPECT_EQ(savedHero().campaignProgress.find("crypt")->currentNodeId, "gate");
+  EXPECT_EQ(savedHero().campaignProgress.find("crypt")->moves, 2);
+}
+
+TEST_F(BackgroundSaveTest, EveryFailedSaveIsReportedAndTheGameGoesOn) {
+  start();
+  ASSERT_TRUE(environment.saves->waitUntilIdle(std::chrono::seconds(10)));
+  std::filesystem::remove(documents / "Tavrune/characters/ann.json");
+  std::filesystem::create_directories(documents / "Tavrune/characters/ann.json");
+  controller->makeChoice(choice("enter"));
+  ASSERT_TRUE(environment.saves->waitUntilIdle(std::chrono::seconds(10)));
+  controller->makeChoice(choice("back"));
+  ASSERT_TRUE(environment.saves->waitUntilIdle(std::chrono::seconds(10)));
+  EXPECT_EQ(reported().size(), 2u);
+  EXPECT_EQ(state().currentNodeId, "gate");
+  const auto lines = log->lines();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& line) {
+                            return line.starts_with("[GameController] Save failed: ");
+                          }),
+            2);
+  // Once the file can be written again, the next save writes it.
+  std::filesystem::remove(documents / "Tavrune/characters/ann.json");
+  controller->makeChoice(choice("enter"));
+  ASSERT_TRUE(environment.saves->waitUntilIdle(std::chrono::seconds(10)));
+  EXPECT_EQ(savedHero().campaignProgress.find("crypt")->currentNodeId, "hall");
+}
+
+TEST_F(BackgroundSaveTest, APreparedResumeStartsTheLastSession) {
+  start();
+  controller->makeChoice(choice("enter"));
+  controller->exitToMenu();
+  GameController next(environment);
+  auto plan = GameController::prepareResume(environment);
+  ASSERT_TRUE(plan.has_value());
+  EXPECT_EQ(plan->campaign.id, "crypt");
+  EXPECT_EQ(plan->character.name, "Ann");
+  ASSERT_NE(plan->story, nullptr);
+  next.resume(std::move(*plan));
+  EXPECT_FALSE(next.lastError().has_value()) << *next.lastError();
+  EXPECT_EQ(next.state().currentNodeId, "hall");
+  EXPECT_EQ(next.moveCounter(), 1);
 }
 
 }  // namespace

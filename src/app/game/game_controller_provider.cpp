@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "app/support/background.h"
 #include "app/support/injected_singleton.h"
 #include "app/support/record_maps.h"
 #include "state/author_text.h"
@@ -254,7 +255,43 @@ void GameControllerProvider::exitToMenu() {
 }
 
 void GameControllerProvider::autoResumeLastSession() {
-  guarded("autoResumeLastSession", [&] { controller_.autoResumeLastSession(); });
+  if (!resumeInBackground_) {
+    guarded("autoResumeLastSession", [&] { controller_.autoResumeLastSession(); });
+    return;
+  }
+  if (resuming_) return;
+  resuming_ = true;
+  resumeCancelled_ = false;
+  emit resumingChanged();
+  const std::uint64_t operations = controller_.operationCount();
+  runInBackground(
+      this,
+      [environment = controller_.environment()] {
+        return GameController::prepareResume(environment);
+      },
+      [this, operations](BackgroundResult<std::optional<ResumePlan>> result) {
+        resuming_ = false;
+        // The player's own choice wins over a resume that arrives after it.
+        const bool overtaken = resumeCancelled_ || state_.isInGame ||
+                               controller_.operationCount() != operations;
+        if (!result.value) {
+          qWarning("[GameControllerProvider] autoResumeLastSession failed: %s",
+                   qPrintable(result.error));
+          if (!overtaken) setLastError("The last game could not be resumed: " + result.error);
+        } else if (*result.value && !overtaken) {
+          guarded("autoResumeLastSession", [&] { controller_.resume(std::move(**result.value)); });
+        }
+        emit resumingChanged();
+      });
+}
+
+void GameControllerProvider::cancelResume() {
+  if (resuming_) resumeCancelled_ = true;
+}
+
+void GameControllerProvider::reportSaveMessage(const QString& message) {
+  lastError_ = message;
+  emit lastErrorChanged();
 }
 
 QVariant GameControllerProvider::storyNode(const QString& id) const {

@@ -61,6 +61,8 @@ class GameControllerProvider : public QObject {
   // The failure of the last operation ("" after a success); lastErrorChanged
   // is emitted for every failure, even one with the same text as the last.
   Q_PROPERTY(QString lastError READ lastError NOTIFY lastErrorChanged)
+  // True while the last session is being read for a resume.
+  Q_PROPERTY(bool resuming READ resuming NOTIFY resumingChanged)
 
  public:
   // Listens to the controller (its one listener) and takes its current state.
@@ -94,6 +96,7 @@ class GameControllerProvider : public QObject {
   QVariant lastRollOutcome() const { return lastRollOutcome_; }
   QStringList visitedNodeIds() const { return visitedNodeIds_; }
   QString lastError() const { return lastError_; }
+  bool resuming() const { return resuming_; }
 
   // Plays the choice at `index` of the current node's choices (the "index" of
   // a map of allCurrentChoices or availableChoices), resolved against the state
@@ -108,10 +111,25 @@ class GameControllerProvider : public QObject {
                                               const QVariant& character);
   Q_INVOKABLE void resetGame();
   Q_INVOKABLE void exitToMenu();
+  // Resumes the last session: its files are read off the interface thread
+  // and the game starts once they are, unless the player has started or left
+  // a game meanwhile, or called cancelResume.
   Q_INVOKABLE void autoResumeLastSession();
+  // The player opened something in the library: a resume still being read is
+  // dropped when it arrives rather than put over their choice.
+  Q_INVOKABLE void cancelResume();
   // A node of the current story as a map (id, title, text, roomName, assets,
   // choices), or null.
   Q_INVOKABLE QVariant storyNode(const QString& id) const;
+
+  // A save written in the background failed or has something to tell (its
+  // text says so, "Progress could not be saved: ..."): it becomes lastError,
+  // announced every time, even when the same text is already shown. Call on
+  // the interface thread.
+  void reportSaveMessage(const QString& message);
+  // False reads the last session on the interface thread, blocking the
+  // window until the resumed game is up (kept for the benchmarks).
+  void setResumeInBackground(bool background) { resumeInBackground_ = background; }
 
  signals:
   // Once per published state, after the property signals.
@@ -134,6 +152,7 @@ class GameControllerProvider : public QObject {
   void lastRollOutcomeChanged();
   void visitedNodeIdsChanged();
   void lastErrorChanged();
+  void resumingChanged();
 
  private:
   void publish(const GameState& state);
@@ -164,6 +183,9 @@ class GameControllerProvider : public QObject {
   QVariant lastRollOutcome_;
   QStringList visitedNodeIds_;
   QString lastError_;
+  bool resuming_ = false;
+  bool resumeCancelled_ = false;
+  bool resumeInBackground_ = true;
 };
 
 }  // namespace tavrune

@@ -526,6 +526,9 @@ Page {
         onAboutToShow: {
             answer = undefined
             width = Math.min(440, Math.max(240, parent.width - 48))
+            // The player's question stays on screen: a resume of the last
+            // game still being read gives way to it.
+            GameControllerProvider.cancelResume()
         }
         onClosed: {
             if (answer === true && campaign)

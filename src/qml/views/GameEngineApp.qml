@@ -7,7 +7,9 @@ import Tavrune
 // The one root view of the run. Shows the campaign library while no game
 // runs (handed the last player's protagonist) and the game shell while one
 // does; pages pushed over it sit on its stack. After the first frame it asks
-// the controller, once, to resume the last session, without waiting for it.
+// the controller, once, to resume the last session, without waiting for it:
+// the library stays usable while the session is read, and a player who opens
+// something meanwhile keeps it.
 // A failure the controller reports (a chapter that cannot be opened, a save
 // that failed) is shown as a short message at the bottom.
 Item {
@@ -82,6 +84,24 @@ Item {
         function onLastErrorChanged() {
             if (GameControllerProvider.lastError.length > 0)
                 Navigator.showMessage(GameControllerProvider.lastError, 6000)
+        }
+    }
+
+    // A player who opens a page or a sheet before the last game is back keeps
+    // what they opened: the resume is dropped when it arrives.
+    Connections {
+        target: pages
+        enabled: GameControllerProvider.resuming
+        function onDepthChanged() {
+            if (pages.depth > 1)
+                GameControllerProvider.cancelResume()
+        }
+    }
+    Connections {
+        target: ModalSheetHelper
+        enabled: GameControllerProvider.resuming
+        function onSheetOpened() {
+            GameControllerProvider.cancelResume()
         }
     }
 

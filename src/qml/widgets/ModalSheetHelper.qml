@@ -11,6 +11,9 @@ QtObject {
     // loader see a cycle between this singleton and the sheet.
     property Component sheetComponent: null
 
+    // A sheet has just opened.
+    signal sheetOpened()
+
     // Opens content (a Component) in a bottom sheet over the window of
     // context (any item on screen), created with the given properties.
     // Returns a Promise of the value the sheet closed with (undefined when it
@@ -36,8 +39,10 @@ QtObject {
             contentProperties: properties || {},
             accessibleName: (options && options.name) || "Sheet"
         })
-        if (sheet)
+        if (sheet) {
             sheet.open()
+            helper.sheetOpened()
+        }
         return sheet
     }
 }
