@@ -233,6 +233,11 @@ int playScript(GameController& controller, const std::vector<std::string>& choic
   return code;
 }
 
+// A start that stands but whose progress could not be saved says so and plays on.
+void warnIfUnsaved(const GameController& controller) {
+  if (controller.lastError()) std::cerr << "tavrune-cli: " << *controller.lastError() << "\n";
+}
+
 int playOrInteract(GameController& controller, const std::vector<std::string>& choices,
                    bool asJson) {
   TerminalOutput out = TerminalOutput::forStandardOutput();
@@ -323,12 +328,13 @@ int runPlay(const Arguments& arguments) {
 
   GameController controller(environment);
   controller.startCampaignWithCharacter(*campaign, *chapter, saved);
-  if (!controller.state().isInGame || controller.lastError()) {
+  if (!controller.state().isInGame) {
     std::cerr << "tavrune-cli: "
               << controller.lastError().value_or("the campaign could not be started") << "\n";
     if (asJson) std::cout << json::serialize(stateJson(controller)) << "\n";
     return kNotFound;
   }
+  warnIfUnsaved(controller);
   return playOrInteract(controller, choices, asJson);
 }
 
@@ -343,7 +349,7 @@ int runResume(const Arguments& arguments) {
       makeEnvironment(arguments, seed ? std::optional(parseSeed(*seed)) : std::nullopt);
   GameController controller(environment);
   controller.autoResumeLastSession();
-  if (!controller.state().isInGame || controller.lastError()) {
+  if (!controller.state().isInGame) {
     std::cerr << "tavrune-cli: "
               << controller.lastError().value_or(
                      "there is no last session to resume (or its campaign or character is gone)")
@@ -351,6 +357,7 @@ int runResume(const Arguments& arguments) {
     if (asJson) std::cout << json::serialize(stateJson(controller)) << "\n";
     return kNotFound;
   }
+  warnIfUnsaved(controller);
   return playOrInteract(controller, choices, asJson);
 }
 

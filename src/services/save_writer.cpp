@@ -82,7 +82,9 @@ SaveWriter::~SaveWriter() {
   std::unique_lock lock(shared_->mutex);
   shared_->stopping = true;
   shared_->work.notify_all();
-  if (!shared_->abandoned) shared_->idle.wait(lock, [&] { return shared_->isIdle(); });
+  // On the writer's own thread there is nothing to wait for but itself.
+  if (shared_->abandoned || std::this_thread::get_id() == shared_->writerId) return;
+  shared_->idle.wait(lock, [&] { return shared_->isIdle(); });
 }
 
 void SaveWriter::submit(std::string key, Save save) {

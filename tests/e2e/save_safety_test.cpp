@@ -132,8 +132,9 @@ TEST_F(SaveSafetyTest, FullDiskKeepsThePreviousFilesAndTheGameGoesOn) {
   const std::string character = test::readFile(characterFile());
   const std::string session = test::readFile(sessionFile());
 
-  // Every file write now fails part-way: the play still ends normally.
-  EXPECT_EQ(waitFor(spawn(longPlay(), rlim_t{16})), 0);
+  // Every file write now fails part-way: the play ends as a turn that could
+  // not be saved (exit status 4) instead of claiming success.
+  EXPECT_EQ(waitFor(spawn(longPlay(), rlim_t{16})), 4);
   EXPECT_EQ(test::readFile(characterFile()), character);
   EXPECT_EQ(test::readFile(sessionFile()), session);
   // No half-written temporary file is left behind to be read as a character.
