@@ -730,6 +730,12 @@ bool GameController::startChapter(const CampaignManifest& manifest,
                          .campaignProgress = progress,
                          .completionLogs = log});
     const Protagonist savedCharacter = characters_.saveCharacter(toSave);
+    {
+      // The start wrote the character itself (after every save handed to the
+      // writer): its first save checks nothing against an earlier one.
+      std::lock_guard lock(characterFile_->mutex);
+      characterFile_->text.reset();
+    }
     characters_.saveLastSession(savedCharacter.name, manifest.id);
 
     // 11-13. The player state, the move counter and the engine.

@@ -806,17 +806,6 @@ TEST_F(GameControllerTest, AForcedCheckDecidesOneRollWhateverTheDie) {
     // One check only: the next one is the die's again.
     EXPECT_FALSE(controller->forcedCheck().has_value());
   }
-
-TEST_F(GameControllerTest, AMoveWhoseCharacterFileCannotBeWrittenStandsAndSaysWhy) {
-  start();
-  // A folder where the character file goes: the write fails at its rename.
-  std::filesystem::remove(documents / "Tavrune/characters/ann.json");
-  std::filesystem::create_directories(documents / "Tavrune/characters/ann.json");
-  controller->makeChoice(choice("enter"));
-  EXPECT_EQ(state().currentNodeId, "hall");
-  ASSERT_TRUE(controller->lastError().has_value());
-  EXPECT_TRUE(controller->lastError()->starts_with("Progress could not be saved: "))
-      << *controller->lastError();
 }
 
 // The window's way of saving: a writer thread, which a gate can hold the way
@@ -888,13 +877,19 @@ TEST_F(BackgroundSaveTest, LeavingWaitsForTheWriter) {
 TEST_F(BackgroundSaveTest, EveryFailedSaveIsReportedAndTheGameGoesOn) {
   start();
   ASSERT_TRUE(environment.saves->waitUntilIdle(std::chrono::seconds(10)));
-  std::filesystem::remove(documents / "Tavrune/characters/ann.json");
-  std::filesystem::create_directories(documents / "Tavrune/characters/ann.json");
+  // A file where the characters folder was: no save can be written.
+  const auto folder = documents / "Tavrune/characters";
+  std::filesystem::rename(folder, documents / "characters-aside");
+  test::writeFile(folder, "a file where the folder was");
   controller->makeChoice(choice("enter"));
   ASSERT_TRUE(environment.saves->waitUntilIdle(std::chrono::seconds(10)));
   controller->makeChoice(choice("back"));
   ASSERT_TRUE(environment.saves->waitUntilIdle(std::chrono::seconds(10)));
-  EXPECT_EQ(reported().size(), 2u);
+  const auto messages = reported();
+  ASSERT_EQ(messages.size(), 2u);
+  for (const auto& message : messages) {
+    EXPECT_TRUE(message.starts_with("Progress could not be saved: ")) << message;
+  }
   EXPECT_EQ(state().currentNodeId, "gate");
   const auto lines = log->lines();
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
@@ -902,8 +897,9 @@ TEST_F(BackgroundSaveTest, EveryFailedSaveIsReportedAndTheGameGoesOn) {
                             return line.starts_with("[GameController] Save failed: ");
                           }),
             2);
-  // Once the file can be written again, the next save writes it.
-  std::filesystem::remove(documents / "Tavrune/characters/ann.json");
+  // Once the folder is back, the next save writes the file.
+  std::filesystem::remove(folder);
+  std::filesystem::rename(documents / "characters-aside", folder);
   controller->makeChoice(choice("enter"));
   ASSERT_TRUE(environment.saves->waitUntilIdle(std::chrono::seconds(10)));
   EXPECT_EQ(savedHero().campaignProgress.find("crypt")->currentNodeId, "hall");
