@@ -75,7 +75,7 @@ void writeSmallCampaign(const std::filesystem::path& folder, std::string_view id
        boost::json::array{boost::json::object{
            {"id", "chapter_01"}, {"number", 1}, {"title", "One"}, {"path", "chapter_01"}}}}};
   writeFile(folder / "campaign.json", boost::json::serialize(manifest));
-  writeFile(folder / "cover.jpg", std::string("\xff\xd8\xff\xe0 cover of ", 16) + std::string(id));
+  writeFile(folder / "cover.jpg", std::string("\xff\xd8\xff\xe0 cover of ") + std::string(id));
   boost::json::object story{
       {"chapter_title", "One"},
       {"starting_node", "start"},
