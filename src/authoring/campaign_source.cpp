@@ -57,4 +57,17 @@ Protagonist authoringHero(const Environment& environment, const CampaignManifest
   throw CampaignSourceError("no character is named '" + *name + "'");
 }
 
+bool isInsideFolder(const std::filesystem::path& path, const std::filesystem::path& folder) {
+  std::error_code error;
+  const std::filesystem::path resolved = std::filesystem::canonical(path, error);
+  if (error) return false;
+  const std::filesystem::path base = std::filesystem::canonical(folder, error);
+  if (error) return false;
+  auto pathIt = resolved.begin();
+  for (auto baseIt = base.begin(); baseIt != base.end(); ++baseIt, ++pathIt) {
+    if (pathIt == resolved.end() || *pathIt != *baseIt) return false;
+  }
+  return true;
+}
+
 }  // namespace tavrune

@@ -2,6 +2,7 @@
 
 // Finding the campaign and the hero that the author tools work on.
 
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -30,5 +31,10 @@ CampaignManifest loadAuthoringCampaign(const Environment& environment, std::stri
 // default. Throws CampaignSourceError for a name that no character has.
 Protagonist authoringHero(const Environment& environment, const CampaignManifest& campaign,
                           const std::optional<std::string>& name);
+
+// True when path, with every link resolved, lies inside folder (also
+// resolved); false when either cannot be resolved. Guards what a campaign
+// folder may name against links and ".." that lead out of it.
+bool isInsideFolder(const std::filesystem::path& path, const std::filesystem::path& folder);
 
 }  // namespace tavrune

@@ -18,6 +18,7 @@
 
 #include "models/campaign.h"
 #include "services/api_config.h"
+#include "authoring/campaign_source.h"
 #include "authoring/package_builder.h"
 #include "services/download_progress.h"
 
@@ -40,21 +41,6 @@ std::string readText(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) throw std::runtime_error("cannot open " + file.string());
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// True when path, with every link resolved, lies inside folder (also resolved).
-bool isInside(const fs::path& path, const fs::path& folder) {
-  std::error_code error;
-  const fs::path resolved = fs::canonical(path, error);
-  if (error) return false;
-  const fs::path base = fs::canonical(folder, error);
-  if (error) return false;
-  auto baseIt = base.begin();
-  auto pathIt = resolved.begin();
-  for (; baseIt != base.end(); ++baseIt, ++pathIt) {
-    if (pathIt == resolved.end() || *pathIt != *baseIt) return false;
-  }
-  return true;
 }
 
 std::string contentTypeFor(const fs::path& file) {
@@ -160,7 +146,7 @@ struct DevCampaignServer::Impl {
           campaign.coverUrl = campaign.manifest.coverAsset;
         } else if (!cover.starts_with("assets/")) {
           const fs::path coverFile(cover);
-          if (fs::is_regular_file(coverFile, error) && isInside(coverFile, folder)) {
+          if (fs::is_regular_file(coverFile, error) && isInsideFolder(coverFile, folder)) {
             campaign.coverFile = coverFile;
           }
         }

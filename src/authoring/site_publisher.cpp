@@ -45,20 +45,6 @@ bool holdsManifest(const fs::path& folder) {
   return fs::is_regular_file(folder / "campaign.json", error);
 }
 
-// True when path, with every link resolved, lies inside folder (also resolved).
-bool isInside(const fs::path& path, const fs::path& folder) {
-  std::error_code error;
-  const fs::path resolved = fs::canonical(path, error);
-  if (error) return false;
-  const fs::path base = fs::canonical(folder, error);
-  if (error) return false;
-  auto pathIt = resolved.begin();
-  for (auto baseIt = base.begin(); baseIt != base.end(); ++baseIt, ++pathIt) {
-    if (pathIt == resolved.end() || *pathIt != *baseIt) return false;
-  }
-  return true;
-}
-
 std::string bytesText(const std::vector<std::uint8_t>& bytes) {
   return std::string(bytes.begin(), bytes.end());
 }
@@ -89,7 +75,7 @@ void findCover(Prepared& campaign) {
   if (cover.starts_with("assets/")) return;
   const fs::path file = platform::pathFromUtf8(cover);
   std::error_code error;
-  if (!fs::is_regular_file(file, error) || !isInside(file, campaign.folder)) return;
+  if (!fs::is_regular_file(file, error) || !isInsideFolder(file, campaign.folder)) return;
   try {
     campaign.cover = readWholeFile(file);
   } catch (const std::exception& failure) {
