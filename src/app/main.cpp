@@ -86,8 +86,11 @@ int main(int argc, char* argv[]) {
   backEnd.install(engine);
   engine.load(QUrl(QStringLiteral("qrc:/Tavrune/Main.qml")));
   const int status = QGuiApplication::exec();
-  // Closing the window or a termination request ends the loop; the saves
-  // still being written are finished (bounded) before the program ends.
+  // Closing the window or a termination request ends the loop. Requests to
+  // the campaign server stop at once (a stalled download never holds the
+  // program); the saves still being written are finished (bounded) before
+  // the program ends.
+  backEnd.stopNetworkWork();
   backEnd.finishSaves();
   return status;
 }

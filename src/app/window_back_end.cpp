@@ -120,6 +120,15 @@ bool WindowBackEnd::finishSaves(std::chrono::milliseconds limit) {
   return done;
 }
 
+bool WindowBackEnd::stopNetworkWork(std::chrono::milliseconds limit) {
+  const bool done = campaignServerProvider_.stopNetworkWork(limit);
+  if (!done) {
+    environment_.debug("[CampaignStorageService] Network requests were still ending " +
+                       std::to_string(limit.count()) + " ms after quitting");
+  }
+  return done;
+}
+
 void WindowBackEnd::install(QQmlApplicationEngine& engine) {
   engine.addImportPath(QStringLiteral(":/"));
   installSingleton(engine, gameControllerProvider_);

@@ -68,8 +68,16 @@ class WindowBackEnd {
   // written in time: the program may then end without them.
   bool finishSaves(std::chrono::milliseconds limit = kQuitSaveWait);
 
+  // Stops every request to the campaign server (downloads and
+  // re-installations that have not received their whole package write
+  // nothing) and waits up to limit for them to end. False (after a line to
+  // the log) when some still run then.
+  bool stopNetworkWork(std::chrono::milliseconds limit = kQuitNetworkWait);
+
   // How long quitting waits for the saves.
   static constexpr std::chrono::milliseconds kQuitSaveWait{10000};
+  // How long quitting waits for the network requests to stop.
+  static constexpr std::chrono::milliseconds kQuitNetworkWait{3000};
 
  private:
   Environment environment_;

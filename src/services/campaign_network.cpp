@@ -22,7 +22,8 @@ std::vector<json::object> parseCatalogReply(std::string_view body) {
 
 std::vector<json::object> fetchRemoteCatalog(const Environment& environment,
                                              const ApiConfig& config,
-                                             std::chrono::milliseconds timeout) {
+                                             std::chrono::milliseconds timeout,
+                                             std::stop_token stop) {
   const std::string baseUrl = config.baseUrl();
   const std::string address = baseUrl + "/api/campaigns";
   try {
@@ -31,6 +32,7 @@ std::vector<json::object> fetchRemoteCatalog(const Environment& environment,
     HttpRequestOptions options;
     options.timeout = timeout;
     options.maxBodyBytes = kMaxCatalogBytes;
+    options.stop = stop;
     if (kept) options.headers = kept->conditionalHeaders();
     const HttpResponse response = HttpClient().get(address, options);
     if (response.status == 304 && kept) {
@@ -51,6 +53,11 @@ std::vector<json::object> fetchRemoteCatalog(const Environment& environment,
     reply.lastModified = response.header("last-modified").value_or("");
     cache.store(reply);
     return catalog;
+  } catch (const HttpError& error) {
+    // A request stopped on purpose is no failure to report.
+    if (error.kind() != HttpError::Kind::Cancelled) {
+      environment.debug("Failed to fetch remote catalog from " + baseUrl + ": " + error.what());
+    }
   } catch (const std::exception& error) {
     environment.debug("Failed to fetch remote catalog from " + baseUrl + ": " + error.what());
   }
@@ -60,13 +67,14 @@ std::vector<json::object> fetchRemoteCatalog(const Environment& environment,
 void downloadAndInstallCampaign(const ApiConfig& config, const CampaignsDirProvider& campaignsDir,
                                 std::string_view folderName, std::string_view url,
                                 const HttpProgress& onProgress,
-                                const std::optional<std::string>& sha256) {
+                                const std::optional<std::string>& sha256, std::stop_token stop) {
   checkFolderName(folderName);
   const std::string resolved = config.resolveAssetUrl(url);
 
   HttpRequestOptions options;
   options.maxBodyBytes = kMaxPackageDownloadBytes;
   options.onProgress = onProgress;
+  options.stop = stop;
   HttpResponse response;
   try {
     response = HttpClient().get(resolved, options);
@@ -93,7 +101,8 @@ void downloadAndInstallCampaign(const ApiConfig& config, const CampaignsDirProvi
   const auto entries = decodePackage(std::span<const std::uint8_t>(response.body));
   // The last moment to stop: nothing has been written yet. The whole package
   // has arrived, so the total is known now even when the server sent none.
-  if (onProgress && !onProgress(response.body.size(), response.body.size())) {
+  if ((onProgress && !onProgress(response.body.size(), response.body.size())) ||
+      stop.stop_requested()) {
     throw InstallCancelled();
   }
 
@@ -111,10 +120,11 @@ std::string defaultDownloadPath(std::string_view slug) {
 bool reinstallCampaign(const Environment& environment, const ApiConfig& config,
                        const CampaignsDirProvider& campaignsDir, std::string_view slug,
                        const std::optional<std::string>& downloadUrl,
-                       const HttpProgress& onProgress, const std::optional<std::string>& sha256) {
+                       const HttpProgress& onProgress, const std::optional<std::string>& sha256,
+                       std::stop_token stop) {
   try {
     const std::string address = downloadUrl ? *downloadUrl : defaultDownloadPath(slug);
-    downloadAndInstallCampaign(config, campaignsDir, slug, address, onProgress, sha256);
+    downloadAndInstallCampaign(config, campaignsDir, slug, address, onProgress, sha256, stop);
     return true;
   } catch (const std::exception& error) {
     environment.debug("[CampaignStorageService] Failed to reinstall campaign " + std::string(slug) +

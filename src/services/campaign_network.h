@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,9 +68,13 @@ std::vector<json::object> parseCatalogReply(std::string_view body);
 // sends them back (If-None-Match, If-Modified-Since), and a 304 reply is
 // answered from the kept copy. Without validators, or without a documents
 // folder, every request is a plain one.
+//
+// A stop requested on stop ends the request at once with an empty list and
+// without a log line.
 std::vector<json::object> fetchRemoteCatalog(const Environment& environment,
                                              const ApiConfig& config,
-                                             std::chrono::milliseconds timeout = kCatalogTimeout);
+                                             std::chrono::milliseconds timeout = kCatalogTimeout,
+                                             std::stop_token stop = {});
 
 // The error of a package whose bytes differ from its catalogue entry's "sha256".
 inline constexpr std::string_view kPackageMismatchMessage =
@@ -90,10 +95,13 @@ inline constexpr std::string_view kPackageMismatchMessage =
 // once more after the package is decoded, with received == total, as the
 // last moment to stop. Returning false cancels with InstallCancelled before
 // anything is written; once writing has begun the installation completes.
+// A stop requested on stop cancels the same way, and at once even while the
+// server sends nothing.
 void downloadAndInstallCampaign(const ApiConfig& config, const CampaignsDirProvider& campaignsDir,
                                 std::string_view folderName, std::string_view url,
                                 const HttpProgress& onProgress = {},
-                                const std::optional<std::string>& sha256 = std::nullopt);
+                                const std::optional<std::string>& sha256 = std::nullopt,
+                                std::stop_token stop = {});
 
 // The server-relative package address of a campaign without "download_url":
 // "/api/campaigns/" + slug + "/chapters/1/download", the slug percent-encoded.
@@ -103,13 +111,15 @@ std::string defaultDownloadPath(std::string_view slug);
 // the default address. Returns false, after the log line
 // "[CampaignStorageService] Failed to reinstall campaign {slug}: {error}", on
 // any failure. Never throws.
-// onProgress and sha256 as for downloadAndInstallCampaign; a cancelled
-// re-installation is a failure like any other.
+// onProgress, sha256 and stop as for downloadAndInstallCampaign; a cancelled
+// re-installation is a failure like any other and leaves the installed
+// campaign as it was.
 bool reinstallCampaign(const Environment& environment, const ApiConfig& config,
                        const CampaignsDirProvider& campaignsDir, std::string_view slug,
                        const std::optional<std::string>& downloadUrl,
                        const HttpProgress& onProgress = {},
-                       const std::optional<std::string>& sha256 = std::nullopt);
+                       const std::optional<std::string>& sha256 = std::nullopt,
+                       std::stop_token stop = {});
 
 }  // namespace campaign_server
 

@@ -34,14 +34,17 @@ class CampaignStorageService {
   // into the campaigns folder; config names the server in use.
   std::vector<json::object> fetchRemoteCatalog(
       const ApiConfig& config,
-      std::chrono::milliseconds timeout = campaign_server::kCatalogTimeout) const;
+      std::chrono::milliseconds timeout = campaign_server::kCatalogTimeout,
+      std::stop_token stop = {}) const;
   void downloadAndInstallCampaign(const ApiConfig& config, std::string_view folderName,
                                   std::string_view url, const HttpProgress& onProgress = {},
-                                  const std::optional<std::string>& sha256 = std::nullopt) const;
+                                  const std::optional<std::string>& sha256 = std::nullopt,
+                                  std::stop_token stop = {}) const;
   bool reinstallCampaign(const ApiConfig& config, std::string_view slug,
                          const std::optional<std::string>& downloadUrl,
                          const HttpProgress& onProgress = {},
-                         const std::optional<std::string>& sha256 = std::nullopt) const;
+                         const std::optional<std::string>& sha256 = std::nullopt,
+                         std::stop_token stop = {}) const;
 
  private:
   // {documents}/Tavrune/campaigns, created with its missing parents; none when

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <stop_token>
 
 namespace tavrune {
 
@@ -26,6 +27,14 @@ void initialiseCurlOnce() {
 struct EasyDeleter {
   void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
 };
+
+struct MultiDeleter {
+  void operator()(CURLM* handle) const { curl_multi_cleanup(handle); }
+};
+
+// How long one wait for the connection may last before the transfer is
+// driven again (libcurl shortens it to its own timers).
+constexpr int kPollMilliseconds = 1000;
 
 struct Transfer {
   const HttpRequestOptions* options = nullptr;
@@ -128,6 +137,48 @@ void setOption(CURL* handle, CURLoption option, Value value) {
   }
 }
 
+// Runs the transfer of handle to its end and gives libcurl's result. The
+// transfer is driven through a multi handle of its own so that a stop
+// requested from another thread wakes the wait on the connection at once:
+// the transfer then ends as cancelled (stopped set), whatever the server does.
+CURLcode performTransfer(CURL* handle, const std::stop_token& stop, bool& stopped) {
+  std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+  if (!multi || curl_multi_add_handle(multi.get(), handle) != CURLM_OK) {
+    throw HttpError(HttpError::Kind::Transfer, "Could not start a network request");
+  }
+  CURLcode result = CURLE_OK;
+  CURLMcode failure = CURLM_OK;
+  {
+    // Destroyed before the multi handle: it waits for a wake-up under way.
+    const std::stop_callback wake(stop, [raw = multi.get()] { curl_multi_wakeup(raw); });
+    while (true) {
+      if (stop.stop_requested()) {
+        stopped = true;
+        result = CURLE_ABORTED_BY_CALLBACK;
+        break;
+      }
+      int running = 0;
+      failure = curl_multi_perform(multi.get(), &running);
+      if (failure != CURLM_OK) break;
+      if (running == 0) {
+        int left = 0;
+        while (const CURLMsg* message = curl_multi_info_read(multi.get(), &left)) {
+          if (message->msg == CURLMSG_DONE) result = message->data.result;
+        }
+        break;
+      }
+      failure = curl_multi_poll(multi.get(), nullptr, 0, kPollMilliseconds, nullptr);
+      if (failure != CURLM_OK) break;
+    }
+  }
+  curl_multi_remove_handle(multi.get(), handle);
+  if (failure != CURLM_OK) {
+    throw HttpError(HttpError::Kind::Transfer,
+                    std::string("The network library failed: ") + curl_multi_strerror(failure));
+  }
+  return result;
+}
+
 }  // namespace
 
 HttpClient::HttpClient() {
@@ -194,14 +245,15 @@ HttpResponse HttpClient::get(std::string_view url, const HttpRequestOptions& opt
     setOption(curl, CURLOPT_XFERINFODATA, &transfer);
   }
 
-  const CURLcode code = curl_easy_perform(curl);
+  bool stopped = false;
+  const CURLcode code = performTransfer(curl, options.stop, stopped);
   if (code != CURLE_OK) {
     if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
       throw HttpError(HttpError::Kind::TooLarge,
                       "The reply from " + address + " is larger than the allowed " +
                           std::to_string(options.maxBodyBytes.value_or(0)) + " bytes");
     }
-    if (transfer.cancelled) {
+    if (transfer.cancelled || stopped) {
       throw HttpError(HttpError::Kind::Cancelled, "The request to " + address + " was cancelled");
     }
     std::string message = errorText[0] != '\0' ? errorText : curl_easy_strerror(code);

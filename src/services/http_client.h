@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,7 +27,7 @@ class HttpError : public std::runtime_error {
     InvalidAddress,  // not an http or https address, or malformed
     Connection,      // name resolution, connection, TLS
     Timeout,         // the time limit ran out
-    Cancelled,       // the progress callback asked to stop
+    Cancelled,       // the progress callback or the stop token asked to stop
     TooLarge,        // the body exceeded the allowed size
     Transfer,        // any other failure while receiving
   };
@@ -49,6 +50,10 @@ struct HttpRequestOptions {
   // Largest body accepted; a larger one fails with HttpError::TooLarge.
   std::optional<std::uint64_t> maxBodyBytes;
   HttpProgress onProgress;
+  // A stop requested here ends the request at once with HttpError::Cancelled,
+  // also while the server sends nothing (a progress callback is only called
+  // about once a second then).
+  std::stop_token stop;
   // Extra request headers, name and value (for instance conditional requests:
   // "If-None-Match"). A name or value holding a line break or NUL is refused
   // with std::invalid_argument, so no value can add headers of its own.

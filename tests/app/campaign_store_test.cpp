@@ -1,14 +1,17 @@
 // The store's state against the project's own development campaign server on
 // 127.0.0.1: catalogue rows, installation with progress and cancellation,
-// failures, the silent re-installation, and results that arrive after the
-// sheet has gone.
+// failures, the silent re-installation, requests that stop when the sheet
+// closes or the program quits, and the lists that load while downloads stall.
 
 #include <QAbstractItemModelTester>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -17,6 +20,7 @@
 #include "app/store/campaign_store_session.h"
 #include "app_test_fixture.h"
 #include "authoring/site_publisher.h"
+#include "support/network_support.h"
 #include "support/nginx_server.h"
 #include "support/test_support.h"
 
@@ -82,7 +86,8 @@ class CampaignStoreTest : public QObject {
 
   void cleanup() {
     session.reset();
-    // Work still running on the pool writes into the documents folder.
+    // Work still running on the pools writes into the documents folder.
+    fixture->campaignServerProvider().networkPool().waitForDone();
     QThreadPool::globalInstance()->waitForDone();
     fixture.reset();
   }
@@ -192,20 +197,97 @@ class CampaignStoreTest : public QObject {
         true);
   }
 
-  void resultsAfterTheSheetHasGoneAreDropped() {
-    fixture->setServerRate(100 * 1024);
+  void closingTheSheetStopsItsInstallation() {
+    fixture->setServerRate(20 * 1024);
     openStore();
     session->install(rowOf(*session, "fogbound_ferry"));
     QTRY_VERIFY(session->progressFraction() > 0.0);
     QPointer<CampaignStoreSession> gone(session.get());
     session.reset();
     QVERIFY(!gone);
-    // The installation itself goes on and completes; nothing touches the
-    // deleted session on the way.
-    QTRY_VERIFY_WITH_TIMEOUT(
-        std::filesystem::exists(campaignsDir() / "fogbound_ferry/campaign.json"), 10000);
-    QThreadPool::globalInstance()->waitForDone();
+    // The download stops with the sheet; nothing touches the deleted session
+    // on the way, and nothing of the package is written.
+    QVERIFY(fixture->campaignServerProvider().networkPool().waitForDone(10000));
     QCoreApplication::processEvents();
+    QVERIFY(!std::filesystem::exists(campaignsDir() / "fogbound_ferry"));
+  }
+
+  // A server that takes every connection and never answers: a download from
+  // a row and a re-installation both stall. The library and the roster still
+  // load on a global pool of two threads (a two-core machine's), and closing
+  // the sheet or quitting ends both requests, leaving the installed campaign
+  // as it was.
+  void stalledRequestsNeitherHoldTheListsNorTheQuit_data() {
+    QTest::addColumn<bool>("quit");
+    QTest::newRow("sheet closes") << false;
+    QTest::newRow("program quits") << true;
+  }
+
+  void stalledRequestsNeitherHoldTheListsNorTheQuit() {
+    QFETCH(bool, quit);
+    tavrune::test::SilentListener silent;
+    tavrune::test::LoopbackServer catalogue;
+    const std::string entries =
+        "[{\"id\":\"lamplighters_wager\",\"slug\":\"lamplighters_wager\",\"version\":\"2\","
+        "\"download_url\":\"" + silent.url("/wager.zip") + "\"},"
+        "{\"id\":\"fogbound_ferry\",\"slug\":\"fogbound_ferry\",\"download_url\":\"" +
+        silent.url("/ferry.zip") + "\"}]";
+    catalogue.server().Get("/api/campaigns",
+                           [&](const httplib::Request&, httplib::Response& response) {
+                             response.set_content(entries, "application/json");
+                           });
+    catalogue.start();
+    const QString manifest = R"({"id":"lamplighters_wager","version":"1","chapters":[{"id":"c1"}]})";
+    QVERIFY(fixture->writeFile("Tavrune/campaigns/lamplighters_wager/campaign.json", manifest));
+    QVERIFY(fixture->writeFile("Tavrune/campaigns/lamplighters_wager/c1/story.json", "{}"));
+
+    QThreadPool& lists = *QThreadPool::globalInstance();
+    const int listThreads = lists.maxThreadCount();
+    lists.setMaxThreadCount(2);
+    const auto restoreThreads = qScopeGuard([&] { lists.setMaxThreadCount(listThreads); });
+
+    CampaignServerProvider server(fixture->environment(),
+                                  ApiConfig(catalogue.url(), catalogue.url()));
+    session = std::make_unique<CampaignStoreSession>();
+    session->setServer(&server);
+    session->refresh();
+    QTRY_VERIFY(!session->catalogLoading());
+    QCOMPARE(session->count(), 2);
+    QTRY_VERIFY(session->syncing());
+    QSignalSpy cancelled(session.get(), &CampaignStoreSession::installCancelled);
+    session->install(rowOf(*session, "fogbound_ferry"));
+    QVERIFY(session->installing());
+
+    QSignalSpy libraryLoaded(&fixture->campaignListProvider(), &tavrune::CampaignListProvider::loadFinished);
+    fixture->campaignListProvider().invalidate();
+    tavrune::CharacterList* roster = fixture->characterListProvider().forCampaign({});
+    QSignalSpy rosterLoaded(roster, &tavrune::CharacterList::loadFinished);
+    fixture->characterListProvider().invalidate();
+    QTRY_VERIFY_WITH_TIMEOUT(libraryLoaded.count() > 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(rosterLoaded.count() > 0, 10000);
+    QVERIFY(fixture->campaignListProvider().count() > 0);
+    QVERIFY(roster->loaded());
+    QCOMPARE(roster->error(), QString());
+    // Both requests are still waiting on the silent server.
+    QVERIFY(session->installing());
+    QVERIFY(session->syncing());
+
+    if (quit) {
+      QVERIFY(server.stopNetworkWork(std::chrono::seconds(10)));
+      QTRY_COMPARE(cancelled.count(), 1);
+      QTRY_VERIFY(!session->syncing());
+      QVERIFY(!session->installing());
+    } else {
+      session.reset();
+      QVERIFY(server.networkPool().waitForDone(10000));
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(fixture->readFile("Tavrune/campaigns/lamplighters_wager/campaign.json"), manifest);
+    QVERIFY(!std::filesystem::exists(campaignsDir() / "fogbound_ferry"));
+    const auto lines = fixture->log().lines();
+    QVERIFY(std::find(lines.begin(), lines.end(),
+                      "[CampaignStorageService] Failed to reinstall campaign lamplighters_wager: "
+                      "The installation was cancelled.") != lines.end());
   }
 
   // The sample campaigns published and served by nginx, as players get them:

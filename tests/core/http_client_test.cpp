@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
+#include <stop_token>
 #include <thread>
 
 #include "support/network_support.h"
@@ -150,6 +153,35 @@ TEST_F(HttpClientTest, ProgressCallbackCancels) {
     FAIL() << "the request was not cancelled";
   } catch (const HttpError& error) {
     EXPECT_EQ(error.kind(), HttpError::Kind::Cancelled);
+  }
+}
+
+// A request to a server that never answers, with no time limit, ends when its
+// stop is requested from another thread: before the request starts, and while
+// it waits for a reply.
+TEST_F(HttpClientTest, StopEndsARequestThatGetsNoReply) {
+  test::SilentListener silent;
+  for (const bool stopFirst : {true, false}) {
+    SCOPED_TRACE(stopFirst ? "stopped before the request" : "stopped while waiting");
+    std::stop_source stop;
+    if (stopFirst) stop.request_stop();
+    HttpRequestOptions options;
+    options.stop = stop.get_token();
+    auto request = std::async(std::launch::async, [&] {
+      try {
+        client.get(silent.url("/package.zip"), options);
+      } catch (const HttpError& error) {
+        return error.kind();
+      }
+      return HttpError::Kind::Transfer;
+    });
+    if (!stopFirst) {
+      EXPECT_EQ(request.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+      stop.request_stop();
+    }
+    ASSERT_EQ(request.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+        << "the stopped request went on";
+    EXPECT_EQ(request.get(), HttpError::Kind::Cancelled);
   }
 }
 

@@ -7,7 +7,20 @@ namespace tavrune {
 
 CampaignServerProvider::CampaignServerProvider(Environment environment, ApiConfig config,
                                                QObject* parent)
-    : QObject(parent), environment_(std::move(environment)), config_(std::move(config)) {}
+    : QObject(parent), environment_(std::move(environment)), config_(std::move(config)) {
+  networkPool_.setMaxThreadCount(kNetworkThreads);
+  networkPool_.setObjectName(QStringLiteral("CampaignServerNetwork"));
+}
+
+CampaignServerProvider::~CampaignServerProvider() {
+  stop_.request_stop();
+  // The pool's own destructor waits for whatever is still writing files.
+}
+
+bool CampaignServerProvider::stopNetworkWork(std::chrono::milliseconds limit) {
+  stop_.request_stop();
+  return networkPool_.waitForDone(static_cast<int>(limit.count()));
+}
 
 CampaignServerProvider* CampaignServerProvider::create(QQmlEngine* engine, QJSEngine*) {
   return injectedSingleton<CampaignServerProvider>(engine);

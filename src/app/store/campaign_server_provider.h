@@ -4,11 +4,19 @@
 // development server on this machine. The store's server chip flips it; it is
 // never saved. Store sessions take a snapshot of the configuration for each
 // request, so a flip never changes a request already under way.
+//
+// It also owns the threads that the store's network work runs on (catalogue
+// requests, downloads, re-installations). They are apart from Qt's global
+// pool, which loads the library and the roster, so requests that stall on a
+// slow or silent server never keep the lists from loading.
 
 #include <QtQml/qqmlregistration.h>
 
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
+#include <chrono>
+#include <stop_token>
 
 #include "services/api_config.h"
 #include "services/environment.h"
@@ -31,6 +39,8 @@ class CampaignServerProvider : public QObject {
 
  public:
   CampaignServerProvider(Environment environment, ApiConfig config, QObject* parent = nullptr);
+  // Stops the network work and waits for it to end.
+  ~CampaignServerProvider() override;
 
   static CampaignServerProvider* create(QQmlEngine* engine, QJSEngine*);
 
@@ -48,12 +58,27 @@ class CampaignServerProvider : public QObject {
   // A copy of the configuration as it is now, for one request.
   ApiConfig configSnapshot() const { return config_; }
 
+  // The pool that store sessions run their requests on.
+  QThreadPool& networkPool() { return networkPool_; }
+  // Requested by stopNetworkWork: every store session stops its requests.
+  std::stop_token stopToken() const { return stop_.get_token(); }
+  // Stops every request under way (a download stopped before its package has
+  // arrived whole writes nothing; one already writing finishes) and waits up
+  // to limit for the network threads to end. False when some still run.
+  bool stopNetworkWork(std::chrono::milliseconds limit);
+
+  // Most network requests that run at once; more wait for a thread. Each
+  // thread mostly waits on its connection, so this is not tied to the cores.
+  static constexpr int kNetworkThreads = 8;
+
  signals:
   void serverChanged();
 
  private:
   Environment environment_;
   ApiConfig config_;
+  std::stop_source stop_;
+  QThreadPool networkPool_;
 };
 
 }  // namespace tavrune

@@ -10,10 +10,11 @@
 namespace tavrune {
 
 // What the worker of one installation shares with the session: the request to
-// stop, and the pacing of progress reports (at most one every 50 ms reaches
-// the user-interface thread, plus the last one).
+// stop ("Cancel", or the whole session stopping), and the pacing of progress
+// reports (at most one every 50 ms reaches the user-interface thread, plus the
+// last one).
 struct CampaignStoreSession::InstallTicket {
-  std::atomic<bool> cancelled{false};
+  std::stop_source stop;
   // Touched only by the worker thread.
   std::chrono::steady_clock::time_point lastReport{};
 
@@ -28,11 +29,15 @@ struct CampaignStoreSession::InstallTicket {
 
 CampaignStoreSession::CampaignStoreSession(QObject* parent) : QAbstractListModel(parent) {}
 
-CampaignStoreSession::~CampaignStoreSession() = default;
+CampaignStoreSession::~CampaignStoreSession() {
+  stop_.request_stop();
+}
 
 void CampaignStoreSession::setServer(CampaignServerProvider* server) {
   if (server_ == server) return;
   server_ = server;
+  serverStop_.reset();
+  if (server_) serverStop_.emplace(server_->stopToken(), ForwardStop{stop_});
   emit serverChanged();
 }
 
@@ -125,9 +130,11 @@ void CampaignStoreSession::requestCatalog(bool thenSync) {
     emit catalogChanged();
   }
   runInBackground(
-      this,
-      [environment = server_->environment(), config = server_->configSnapshot()] {
-        return CampaignStorageService(environment).fetchRemoteCatalog(config);
+      server_->networkPool(), this,
+      [environment = server_->environment(), config = server_->configSnapshot(),
+       stop = stop_.get_token()] {
+        return CampaignStorageService(environment)
+            .fetchRemoteCatalog(config, campaign_server::kCatalogTimeout, stop);
       },
       [this, generation, thenSync](BackgroundResult<std::vector<json::object>> result) {
         std::vector<json::object> catalog;
@@ -166,14 +173,15 @@ void CampaignStoreSession::startAutoSync(std::vector<json::object> catalog) {
   ++syncsRunning_;
   if (syncsRunning_ == 1) emit syncingChanged();
   runInBackground(
-      this,
+      server_->networkPool(), this,
       [environment = server_->environment(), config = server_->configSnapshot(),
-       catalog = std::move(catalog)] {
+       catalog = std::move(catalog), stop = stop_.get_token()] {
         const CampaignStorageService storage(environment);
         return autoSyncDivergentCampaigns(
             catalog, storage.loadAllInstalledCampaigns(), [&](const DivergentCampaign& campaign) {
+              // Once the session stops, each one left ends at once, unwritten.
               return storage.reinstallCampaign(config, campaign.folderName, campaign.downloadUrl,
-                                               {}, campaign.sha256);
+                                               {}, campaign.sha256, stop);
             });
       },
       [this](BackgroundResult<bool> result) {
@@ -209,9 +217,11 @@ void CampaignStoreSession::install(int row) {
 
   QPointer<QObject> guard(this);
   runInBackground(
-      this,
+      server_->networkPool(), this,
       [environment = server_->environment(), config = server_->configSnapshot(), request, ticket,
-       guard, session = this] {
+       guard, session = this, sessionStop = stop_.get_token()] {
+        // The whole session stopping stops the installation too.
+        const std::stop_callback followSession(sessionStop, ForwardStop{ticket->stop});
         try {
           CampaignStorageService(environment)
               .downloadAndInstallCampaign(
@@ -225,9 +235,9 @@ void CampaignStoreSession::install(int row) {
                         emit session->progressChanged();
                       });
                     }
-                    return !ticket->cancelled.load();
+                    return true;
                   },
-                  request.sha256);
+                  request.sha256, ticket->stop.get_token());
           return true;
         } catch (const InstallCancelled&) {
           return false;
@@ -248,7 +258,7 @@ void CampaignStoreSession::install(int row) {
 }
 
 void CampaignStoreSession::cancelInstall() {
-  if (ticket_) ticket_->cancelled = true;
+  if (ticket_) ticket_->stop.request_stop();
 }
 
 void CampaignStoreSession::finishInstall() {

@@ -4,17 +4,21 @@
 // model, the installed versions, the installation started from a row (with
 // its download progress and cancellation) and the silent re-installation of
 // installed campaigns whose version differs from the server's. Every request
-// runs on a worker thread; its result is applied on the user-interface thread
-// only while this object (the open sheet) still exists.
+// runs on the server provider's network threads; its result is applied on the
+// user-interface thread only while this object (the open sheet) still exists.
+// When the sheet closes (this object goes) or the program quits, every
+// request of the session stops: a download or re-installation that has not
+// received its whole package writes nothing, so the installed campaign stays
+// as it was.
 
 #include <QtQml/qqmlregistration.h>
 
 #include <QAbstractListModel>
 #include <QPointer>
 #include <QString>
-#include <atomic>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -59,6 +63,7 @@ class CampaignStoreSession : public QAbstractListModel {
   Q_ENUM(Role)
 
   explicit CampaignStoreSession(QObject* parent = nullptr);
+  // Stops every request of the session.
   ~CampaignStoreSession() override;
 
   CampaignServerProvider* server() const { return server_; }
@@ -86,7 +91,8 @@ class CampaignStoreSession : public QAbstractListModel {
   // Installs the campaign of a row into the folder named by its id (else its
   // slug). Ignored while an installation runs.
   Q_INVOKABLE void install(int row);
-  // Stops the running installation while it downloads; nothing is written.
+  // Stops the running installation while it downloads (at once, even when
+  // the server sends nothing); nothing is written.
   Q_INVOKABLE void cancelInstall();
 
  signals:
@@ -106,6 +112,11 @@ class CampaignStoreSession : public QAbstractListModel {
 
  private:
   struct InstallTicket;
+  // Passes the server's stop (the program quits) on to this session's.
+  struct ForwardStop {
+    std::stop_source target;
+    void operator()() { target.request_stop(); }
+  };
 
   void requestCatalog(bool thenSync);
   void loadInstalledVersions();
@@ -114,6 +125,9 @@ class CampaignStoreSession : public QAbstractListModel {
   void rowsChanged();
 
   QPointer<CampaignServerProvider> server_;
+  // Requested when this object goes or the server stops its network work.
+  std::stop_source stop_;
+  std::optional<std::stop_callback<ForwardStop>> serverStop_;
   std::vector<json::object> catalog_;
   int catalogGeneration_ = 0;
   bool catalogLoading_ = false;

@@ -1,10 +1,15 @@
 #pragma once
 
-// Work off the user-interface thread: runInBackground runs a function on Qt's
-// global thread pool and hands its result (or the text of the exception it
-// threw) back to the user-interface thread, where it is dropped when the
-// receiving object is gone by then. Progress posted from the work arrives the
-// same way. The core functions run there must be re-entrant.
+// Work off the user-interface thread: runInBackground runs a function on a
+// thread pool (Qt's global pool unless another is given) and hands its result
+// (or the text of the exception it threw) back to the user-interface thread,
+// where it is dropped when the receiving object is gone by then. Progress
+// posted from the work arrives the same way. The core functions run there must
+// be re-entrant.
+//
+// The global pool has as many threads as the machine has cores and loads the
+// lists; work that may wait long on something outside the program (the
+// network) runs on a pool of its own so that it never holds those threads.
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -36,10 +41,10 @@ void postToUiThread(const QPointer<QObject>& context, Function function) {
 }
 
 template <class Work, class Done>
-void runInBackground(QObject* context, Work work, Done done) {
+void runInBackground(QThreadPool& pool, QObject* context, Work work, Done done) {
   using Result = std::invoke_result_t<Work>;
   QPointer<QObject> guard(context);
-  QThreadPool::globalInstance()->start(
+  pool.start(
       [guard, work = std::move(work), done = std::move(done)]() mutable {
         BackgroundResult<Result> result;
         try {
@@ -53,6 +58,11 @@ void runInBackground(QObject* context, Work work, Done done) {
           done(std::move(result));
         });
       });
+}
+
+template <class Work, class Done>
+void runInBackground(QObject* context, Work work, Done done) {
+  runInBackground(*QThreadPool::globalInstance(), context, std::move(work), std::move(done));
 }
 
 }  // namespace tavrune
