@@ -137,10 +137,15 @@ json::object CampaignManifest::toJson() const {
 
 std::vector<ChapterManifest> CampaignManifest::installedChapters() const {
   if (chapters.empty()) return {};
+  // A shipped campaign's path is an asset key: tested as a file path it would
+  // be looked up under the working folder, and the answer would change with
+  // the folder the program was started from.
+  if (isBundled && bundleFolder.empty()) return {chapters.front()};
+  const std::string folder = isBundled ? platform::utf8FromPath(bundleFolder) : path;
   // A campaign folder that cannot be examined at all keeps the first chapter.
   std::error_code error;
   // A folder that is not there is no error here: its chapters are missing.
-  if (!std::filesystem::exists(platform::pathFromUtf8(path), error) && error) {
+  if (!std::filesystem::exists(platform::pathFromUtf8(folder), error) && error) {
     return {chapters.front()};
   }
   // Only a story file that is not there drops its chapter (a missing folder or
@@ -149,7 +154,7 @@ std::vector<ChapterManifest> CampaignManifest::installedChapters() const {
   std::vector<ChapterManifest> kept;
   for (const auto& chapter : chapters) {
     const auto status = std::filesystem::status(
-        platform::pathFromUtf8(path + "/" + chapter.path + "/story.json"), error);
+        platform::pathFromUtf8(folder + "/" + chapter.path + "/story.json"), error);
     const bool missing = error == std::errc::no_such_file_or_directory ||
                          error == std::errc::not_a_directory ||
                          (!error && !std::filesystem::is_regular_file(status));

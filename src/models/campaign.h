@@ -4,6 +4,7 @@
 // and the registry of campaigns shipped with the program.
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,14 +58,21 @@ struct CampaignManifest {
   std::string
       path;  // asset-key prefix (shipped) or absolute folder (downloaded), set by the loader
   bool isBundled = false;
+  // Where a shipped campaign's files are on this machine: its folder inside
+  // the asset bundle, set by the loader (path, an asset key, names no place on
+  // the file system by itself). Empty for a downloaded campaign.
+  std::filesystem::path bundleFolder;
   std::vector<ChapterManifest> chapters;
   OrderedMap<CampaignItem> items;
 
   static CampaignManifest fromJson(const json::object& object, std::string path, bool isBundled);
   json::object toJson() const;
 
-  // Chapters whose story file exists on the file system; only the first chapter
-  // when none does (or the test fails), nothing without chapters.
+  // Chapters whose story file exists: in the campaign's folder for a
+  // downloaded campaign, in its bundle folder for a shipped one; only the
+  // first chapter when none does (or the test fails, or a shipped campaign's
+  // bundle folder is not known), nothing without chapters. The answer never
+  // depends on the working folder.
   std::vector<ChapterManifest> installedChapters() const;
   // Reference of the cover picture.
   std::string resolvedCoverPath() const;

@@ -4,6 +4,7 @@
 #include <string>
 #include <system_error>
 #include <unordered_set>
+#include <utility>
 
 #include "platform/platform.h"
 #include "services/atomic_file.h"
@@ -75,8 +76,12 @@ std::vector<CampaignManifest> CampaignStorageService::loadShippedCampaigns() con
   }
   for (const auto& path : registry.installedCampaignPaths) {
     try {
-      campaigns.push_back(CampaignManifest::fromJson(
-          parseJsonObject(environment_.assets->loadText(path + "/campaign.json")), path, true));
+      CampaignManifest manifest = CampaignManifest::fromJson(
+          parseJsonObject(environment_.assets->loadText(path + "/campaign.json")), path, true);
+      // Its chapters are looked for where the bundle keeps them, whatever the
+      // working folder is.
+      manifest.bundleFolder = environment_.assets->filePath(path);
+      campaigns.push_back(std::move(manifest));
     } catch (const std::exception& failure) {
       environment_.debug("[CampaignStorage] Failed parsing bundled campaign at " + path + ": " +
                          failure.what());

@@ -55,11 +55,15 @@ TEST_F(CampaignLibraryFolderTest, BadgeAndFirstChapterFollowTheFilesOnDisk) {
   EXPECT_EQ(chapterBadgeText(manifest), "2 of 5 Chapters");
   EXPECT_EQ(cardFirstChapter(manifest).id, "c2");
 
-  // Shipped campaigns live in the bundle: only their first chapter counts.
+  // A shipped campaign's path is an asset key: its chapters are looked for in
+  // its bundle folder, and only the first counts when that is not known.
   CampaignManifest shipped = manifest;
   shipped.path = "assets/campaigns/vault";
   shipped.isBundled = true;
   EXPECT_EQ(chapterBadgeText(shipped), "1 of 5 Chapters");
+  shipped.bundleFolder = folder.path();
+  EXPECT_EQ(chapterBadgeText(shipped), "2 of 5 Chapters");
+  EXPECT_EQ(cardFirstChapter(shipped).id, "c2");
 
   CampaignManifest bare;
   EXPECT_EQ(chapterBadgeText(bare), "0 Chapter");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "services/campaign_storage_service.h"
+#include "state/campaign_library.h"
 #include "support/storage_fixture.h"
 #include "support/test_support.h"
 
@@ -42,6 +43,38 @@ TEST(CampaignStorageTest, ShippedCampaignsFollowRegistryOrderWhenNothingIsDownlo
   EXPECT_TRUE(campaigns[0].isBundled && campaigns[1].isBundled);
   EXPECT_TRUE(std::filesystem::is_directory(fixture.campaignsDir()));
   EXPECT_TRUE(fixture.logLines().empty());
+}
+
+// A shipped campaign's chapters are looked for where the bundle keeps them:
+// the badge and the cover built from the last installed chapter are the same
+// whether the program starts in the bundle's own folder (as from the project
+// folder), in a folder that holds a stale copy of the asset keys' paths, or in
+// an empty one.
+TEST(CampaignStorageTest, ShippedChaptersAreFoundInTheBundleFromAnyWorkingFolder) {
+  StorageFixture fixture;
+  const auto bundle = fixture.useBundleCopy();
+  const auto campaign = bundle / "assets/campaigns/ember_road";
+  writeFile(campaign / "campaign.json", R"({"id": "ember_road", "cover_asset": "",
+      "chapters": [{"id": "c1", "path": "chapter_01"}, {"id": "c2", "path": "chapter_02"},
+                   {"id": "c3", "path": "chapter_03"}]})");
+  writeFile(campaign / "chapter_02/story.json", "{}");
+  writeFile(campaign / "chapter_03/story.json", "{}");
+  test::TempDir stale;
+  writeFile(stale / "assets/campaigns/ember_road/chapter_01/story.json", "{}");
+  test::TempDir empty;
+
+  const auto started = std::filesystem::current_path();
+  for (const auto& folder : {bundle, stale.path(), empty.path()}) {
+    SCOPED_TRACE(folder.string());
+    std::filesystem::current_path(folder);
+    const auto campaigns = CampaignStorageService(fixture.environment).loadAllInstalledCampaigns();
+    std::filesystem::current_path(started);
+    ASSERT_FALSE(campaigns.empty());
+    const CampaignManifest& shipped = campaigns.front();
+    ASSERT_EQ(shipped.id, "ember_road");
+    EXPECT_EQ(chapterBadgeText(shipped), "3 of 3 Chapters");
+    EXPECT_EQ(shipped.resolvedCoverPath(), "assets/campaigns/ember_road/chapter_03/cover.jpg");
+  }
 }
 
 TEST(CampaignStorageTest, WithoutDocumentsFolderOnlyShippedCampaignsAreListedSilently) {

@@ -2,7 +2,8 @@
 """The campaign library and store of the real window against a local
 development campaign server (tavrune-cli serve), driven through the
 accessibility bus under Xvfb: open the store, install a sample campaign, find
-it in the library, uninstall it.
+it in the library, uninstall it; the library's chapter badge of the shipped
+campaign, the same from any working folder.
 
 Usage: campaign_screens_e2e_test.py PATH/TO/tavrune PATH/TO/tavrune-cli CONTENT_DIR [unittest arguments]
 """
@@ -43,9 +44,10 @@ class CampaignServer:
 
 
 class CampaignScreensTest(SessionTestCase):
-    def launch(self, documents, server):
+    def launch(self, documents, server, cwd=None):
         # The server chip's production address is the local server.
-        return self.start(TAVRUNE, documents, extra_env={"TAVRUNE_CAMPAIGN_SERVER": server.url})
+        return self.start(TAVRUNE, documents, extra_env={"TAVRUNE_CAMPAIGN_SERVER": server.url},
+                          cwd=cwd)
 
     def find_described(self, app, role, name, description):
         return app.wait_for(
@@ -97,6 +99,22 @@ class CampaignScreensTest(SessionTestCase):
             app.wait_gone("push button", WAGER)
             self.assertFalse(os.path.exists(installed))
             app.wait_for_node("push button", "The Sunken Vault")
+
+    def test_shipped_chapters_do_not_depend_on_the_working_folder(self):
+        """The Sunken Vault ships its three chapters in the bundle beside the
+        program: the badge says so whether the window starts in the project
+        folder (as scripts/run does) or anywhere else."""
+        project = os.path.dirname(CONTENT)
+        with tempfile.TemporaryDirectory() as elsewhere:
+            for cwd in (project, elsewhere):
+                with self.subTest(cwd=cwd), tempfile.TemporaryDirectory() as documents:
+                    app = self.session.launch(TAVRUNE, documents, cwd=cwd)
+                    try:
+                        card = app.wait_for_node("push button", "The Sunken Vault")
+                        app.wait_for(lambda: "3 of 3 Chapters" in app.texts(within=card),
+                                     describe="the badge \"3 of 3 Chapters\"")
+                    finally:
+                        app.quit()
 
 
 if __name__ == "__main__":

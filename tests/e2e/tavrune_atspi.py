@@ -155,8 +155,9 @@ class Session:
             os.environ[key] = env[key]
         os.environ.pop("AT_SPI_BUS_ADDRESS", None)
 
-    def launch(self, program, documents, args=(), extra_env=None):
-        """Starts the program on this display with the given documents folder."""
+    def launch(self, program, documents, args=(), extra_env=None, cwd=None):
+        """Starts the program on this display with the given documents folder
+        (and working folder, when given)."""
         env = dict(self.env)
         env.update(QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                    TAVRUNE_DOCUMENTS_DIR=str(documents))
@@ -166,7 +167,7 @@ class Session:
         # The program writes through its own copy of the descriptor.
         with open(log_path, "w") as log:
             process = self._spawn([str(program), *args], env=env, stdout=log,
-                                  stderr=subprocess.STDOUT)
+                                  stderr=subprocess.STDOUT, cwd=cwd)
         app = App(self, process, log_path)
         self.apps.append(app)
         return app
