@@ -1,5 +1,7 @@
 #include "services/environment.h"
 
+#include <system_error>
+
 #include "models/json_helpers.h"
 #include "platform/platform.h"
 
@@ -10,7 +12,13 @@ std::string Environment::timeStamp() const {
 }
 
 std::filesystem::path platformDocumentsDir() {
-  if (auto configured = platform::environmentPath("TAVRUNE_DOCUMENTS_DIR")) return *configured;
+  if (auto configured = platform::environmentPath("TAVRUNE_DOCUMENTS_DIR")) {
+    // A relative folder is taken from where the program starts, once, so
+    // that every path built on it names the same file for the whole run.
+    std::error_code error;
+    auto absolute = std::filesystem::absolute(*configured, error);
+    return error ? *configured : absolute;
+  }
   return platform::documentsFolder();
 }
 

@@ -47,7 +47,8 @@ struct Environment {
   }
 };
 
-// The user's documents folder: TAVRUNE_DOCUMENTS_DIR when set, else the
+// The user's documents folder: TAVRUNE_DOCUMENTS_DIR when set (a relative
+// one made absolute against the working folder at the call), else the
 // system's documents folder (platform::documentsFolder: the known folder
 // "Documents" on Windows, the XDG documents folder or ~/Documents on Linux).
 // Empty when the system knows none.

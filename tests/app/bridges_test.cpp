@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "app/support/asset_locator.h"
 #include "app/support/record_maps.h"
 #include "app_test_fixture.h"
 
@@ -28,6 +29,24 @@ class BridgesTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // A picture file is named by an absolute path only: a relative one, even
+  // one that exists under the working folder, is shown as missing, so what a
+  // screen shows never depends on where the program was started.
+  void pictureFilesAreNamedByAbsolutePathsOnly() {
+    AppTestFixture fixture;
+    QVERIFY(fixture.writeFile("pics/hero.jpg", "not checked here"));
+    const QString absolute = fixture.documentsPath() + "/pics/hero.jpg";
+    const QString started = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(fixture.documentsPath()));
+    const bool relativeFound = tavrune::AssetLocator::fileExists("pics/hero.jpg");
+    const QUrl relativeSource = tavrune::AssetLocator::fileSource("pics/hero.jpg");
+    QVERIFY(QDir::setCurrent(started));
+    QVERIFY(!relativeFound);
+    QVERIFY(relativeSource.isEmpty());
+    QVERIFY(tavrune::AssetLocator::fileExists(absolute));
+    QCOMPARE(tavrune::AssetLocator::fileSource(absolute), QUrl::fromLocalFile(absolute));
+  }
+
   void campaignListLoadsAndReloadsAfterInvalidate() {
     AppTestFixture fixture;
     auto& campaigns = fixture.campaignListProvider();

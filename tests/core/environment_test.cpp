@@ -41,6 +41,10 @@ TEST(EnvironmentTest, DocumentsFolderComesFromOverrideThenUserDirsThenHome) {
 
   variables.set("TAVRUNE_DOCUMENTS_DIR", (home / "override").string());
   EXPECT_EQ(platformDocumentsDir(), home / "override");
+
+  // A relative folder is taken from the working folder once, at start-up.
+  variables.set("TAVRUNE_DOCUMENTS_DIR", "papers");
+  EXPECT_EQ(platformDocumentsDir(), std::filesystem::current_path() / "papers");
 }
 #endif
 

@@ -2,16 +2,21 @@
 """The campaign library and store of the real window against a local
 development campaign server (tavrune-cli serve), driven through the
 accessibility bus under Xvfb: open the store, install a sample campaign, find
-it in the library, uninstall it; the library's chapter badge of the shipped
-campaign, the same from any working folder.
+it in the library, uninstall it; quit at once while a download and a
+re-installation wait on a server that never answers; the library's chapter
+badge of the shipped campaign, the same from any working folder.
 
 Usage: campaign_screens_e2e_test.py PATH/TO/tavrune PATH/TO/tavrune-cli CONTENT_DIR [unittest arguments]
 """
 
+import http.server
+import json
 import os
+import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -41,6 +46,40 @@ class CampaignServer:
             self.process.terminate()
             self.process.wait(5)
         self.process.stdout.close()
+
+
+class StalledServer:
+    """A catalogue on 127.0.0.1 whose packages are on a socket that takes
+    every connection and never answers."""
+
+    def __init__(self, entries):
+        self.silent = socket.socket()
+        self.silent.bind(("127.0.0.1", 0))
+        self.silent.listen(16)
+        silent_url = "http://127.0.0.1:%d" % self.silent.getsockname()[1]
+        body = json.dumps([dict(entry, download_url=silent_url + "/" + entry["id"] + ".zip")
+                           for entry in entries]).encode()
+
+        class Catalogue(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                self.send_response(200 if self.path == "/api/campaigns" else 404)
+                self.send_header("Content-Type", "application/json")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def log_message(self, *args):
+                pass
+
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Catalogue)
+        self.url = "http://127.0.0.1:%d" % self.httpd.server_address[1]
+        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
+        self.thread.start()
+
+    def stop(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+        self.silent.close()
 
 
 class CampaignScreensTest(SessionTestCase):
@@ -99,6 +138,28 @@ class CampaignScreensTest(SessionTestCase):
             app.wait_gone("push button", WAGER)
             self.assertFalse(os.path.exists(installed))
             app.wait_for_node("push button", "The Sunken Vault")
+
+    def test_quits_at_once_while_downloads_stall(self):
+        """An installation from the store and the silent re-installation of the
+        shipped campaign (the catalogue names another version of it) both wait
+        on a server that never answers: the window still ends at once when
+        asked to, writing nothing of either."""
+        server = StalledServer([
+            {"id": "sunken_vault", "slug": "sunken_vault", "title": "The Sunken Vault",
+             "version": "20991231.2359"},
+            {"id": "lamplighters_wager", "slug": "lamplighters_wager", "title": WAGER},
+        ])
+        self.addCleanup(server.stop)
+        with tempfile.TemporaryDirectory() as documents:
+            app = self.launch(documents, server)
+            app.wait_for_node("push button", "The Sunken Vault")
+            app.press(app.wait_for_node("push button", "Campaign Store"))
+            app.press(self.find_described(app, "push button", "Install", WAGER))
+            self.find_described(app, "push button", "Installing...", WAGER)
+            # Not ended within the harness's few seconds, it would be killed.
+            self.assertEqual(app.quit(), 0)
+            campaigns = os.path.join(documents, "Tavrune", "campaigns")
+            self.assertEqual(os.listdir(campaigns) if os.path.isdir(campaigns) else [], [])
 
     def test_shipped_chapters_do_not_depend_on_the_working_folder(self):
         """The Sunken Vault ships its three chapters in the bundle beside the

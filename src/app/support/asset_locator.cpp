@@ -7,13 +7,16 @@
 namespace tavrune {
 
 bool AssetLocator::fileExists(const QString& path) {
-  if (path.isEmpty()) return false;
+  // A relative path would be looked up under the folder the program was
+  // started from, and a picture would show or not depending on it.
+  if (path.isEmpty() || QFileInfo(path).isRelative()) return false;
   const QFileInfo info(path);
   return info.exists() && !info.isDir();
 }
 
 QUrl AssetLocator::fileSource(const QString& path) {
-  return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+  if (path.isEmpty() || QFileInfo(path).isRelative()) return {};
+  return QUrl::fromLocalFile(path);
 }
 
 QUrl AssetLocator::assetSource(const QString& key) {
