@@ -228,12 +228,17 @@ def _light(kind, location, colour, energy, **kw):
     return ob
 
 
-def point(location, colour="#ffb35a", energy=60.0, radius=0.05, shadow=True, fog=False):
+def point(location, colour="#ffb35a", energy=60.0, radius=0.05, shadow=True, fog=False, seen=False, glint=True):
     """A point light. It lights the fog only when `fog` is set: a lantern beside the camera would
-    otherwise lay a bright, noisy veil over the whole picture."""
+    otherwise lay a bright, noisy veil over the whole picture. The light itself is not `seen` by the
+    camera (Cycles would draw it as a bright ball; a flame that should show is a `lantern_glow`,
+    whose bead is drawn). Its highlights on wet stone and water stay unless `glint` is off, for a
+    broad glow whose reflection in still water would read as a disc."""
     ob = _light("POINT", location, colour, energy, shadow_soft_size=radius)
     ob.data.cycles.cast_shadow = shadow
     ob.visible_volume_scatter = fog
+    ob.visible_camera = seen
+    ob.visible_glossy = glint
     return ob
 
 
@@ -246,9 +251,12 @@ def spot(location, target, colour="#cfe8e0", energy=2000.0, size_deg=20.0, blend
     return ob
 
 
-def area(location, target, colour="#cfe0e8", energy=200.0, size=2.0, size_y=None):
+def area(location, target, colour="#cfe0e8", energy=200.0, size=2.0, size_y=None, seen=True):
+    """A soft rectangular light; one that is not `seen` stays out of the camera and of reflections."""
     ob = _light("AREA", location, colour, energy, size=size)
     ob.visible_volume_scatter = False
+    ob.visible_camera = seen
+    ob.visible_glossy = seen
     if size_y is not None:
         ob.data.shape = "RECTANGLE"
         ob.data.size_y = size_y
@@ -715,6 +723,23 @@ def block(location, size, mat=None, rotation=(0, 0, 0), jitter=0.06):
     for v in ob.data.vertices:
         v.co += Vector((rnd(-jitter, jitter) * size[0], rnd(-jitter, jitter) * size[1], rnd(-jitter, jitter) * size[2]))
     return ob
+
+
+def heightfield(x0, x1, y0, y1, nx, ny, height, mat=None):
+    """A grid over the rectangle x0..x1, y0..y1 whose points stand at `height(x, y)` (drifts, dunes, mud)."""
+    bm = bmesh.new()
+    rows = []
+    for j in range(ny + 1):
+        y = y0 + (y1 - y0) * j / ny
+        row = []
+        for i in range(nx + 1):
+            x = x0 + (x1 - x0) * i / nx
+            row.append(bm.verts.new((x, y, height(x, y))))
+        rows.append(row)
+    for j in range(ny):
+        for i in range(nx):
+            bm.faces.new((rows[j][i], rows[j][i + 1], rows[j + 1][i + 1], rows[j + 1][i]))
+    return _obj_from_bmesh(bm, "field", mat, True)
 
 
 def plane(location, size, mat=None, rotation=(0, 0, 0)):

@@ -94,7 +94,7 @@ OPEN_AIR = {"ebb_stair", "fallen_colonnade", "tidal_flats"}
 
 def renders():
     out = []
-    raw_scene = (640, 360)
+    raw_scene = SCENE
     for chapter, names in VAULT_SCENES.items():
         for name in names:
             r = Render(name, "vault", name, raw_scene, 12, [Output(os.path.join(VAULT, chapter, name + ".jpg"), SCENE)])
@@ -104,10 +104,10 @@ def renders():
     by_name = {r.name: r for r in out}
     for chapter, (name, centre) in CHAPTER_COVERS.items():
         by_name[name].outputs.append(Output(os.path.join(VAULT, chapter, "cover.jpg"), COVER, centre))
-    out.append(Render("vault_cover", "vault", "vault_cover", (690, 460), 14,
+    out.append(Render("vault_cover", "vault", "vault_cover", COVER, 14,
                       [Output(os.path.join(VAULT, "cover.jpg"), COVER)]))
     for name, paths in PORTRAITS.items():
-        out.append(Render(name, "people", name, (320, 320), 12, [Output(p, PORTRAIT) for p in paths],
+        out.append(Render(name, "people", name, PORTRAIT, 12, [Output(p, PORTRAIT) for p in paths],
                           {"paint_radius": 2}))
     for name in ITEMS:
         out.append(Render("item_" + name, "items", name, (256, 256), 16,

@@ -10,6 +10,8 @@ from __future__ import annotations
 
 import math
 
+import bmesh
+
 import kit
 from kit import rnd
 
@@ -88,8 +90,9 @@ def weed_strands(x0, x1, y, z_top, count, length=(0.2, 0.6), mat=None, axis="X")
                      rotation=(rnd(-6, 6), rnd(-6, 6), 0))
 
 
-def vault_flank(centre, width, height, mat, depth=12.0, arches=5):
-    """The black outer wall of the vault: a massive front with buttresses and blind arches."""
+def vault_flank(centre, width, height, mat, depth=12.0, arches=5, roof=True):
+    """The black outer wall of the vault: a massive front with buttresses and blind arches, a parapet,
+    and (with `roof`) a stepped roof behind it."""
     cx, cy, cz = centre
     kit.box((cx, cy + depth / 2, cz + height / 2), (width, depth, height), mat)
     step = width / arches
@@ -101,47 +104,65 @@ def vault_flank(centre, width, height, mat, depth=12.0, arches=5):
         kit.arch_ring((x, cy - 0.15, cz + height * 0.45), step * 0.55, 0.5, 0.5, mat, stones=9)
     # a parapet and a stepped roof
     kit.box((cx, cy + 0.2, cz + height + 0.4), (width + 1.0, 1.0, 0.8), mat)
-    kit.box((cx, cy + depth * 0.4, cz + height + 1.2), (width * 0.6, depth * 0.5, 2.4), mat)
+    if roof:
+        kit.box((cx, cy + depth * 0.4, cz + height + 1.2), (width * 0.6, depth * 0.5, 2.4), mat)
 
 
 # ------------------------------------------------------------------ chapter one
 
+# The ebb stair's cut: its head at the plain (z 0), its foot on a landing before the vault's flank.
+STAIR_STEPS = 18
+STAIR_RISE = 0.28
+STAIR_RUN = 0.5
+FLANK_Y = 13.0
+FOOT_Z = -STAIR_STEPS * STAIR_RISE
+
+
 def ebb_stair():
     """The stair of green stone down a cut in the mud, the vault's black flank below, masts in the mist."""
-    kit.gradient_sky("#8e9a9c", "#2a3038", 1.2, glow="#e8d6b0", glow_dir=(0.5, 1.0, 0.12), glow_power=5.0)
-    kit.haze("#8c9698", 10.0, 420.0, 0.85)
-    kit.sun((0.25, -0.45, 0.85), "#ffe2b8", 3.0, 4.0)
-    step_mat = kit.stone("#41513c", "#1b211a", 1.4, 0.7, 0.4, wet=0.5, waterline=-1.0, weed="#364221", tide_band=3.0,
-                         moss=0.5)
-    plain = mud("#4a4338")
-    # the plain, and the cut through it down to the vault
-    kit.box((0, 100, -0.5), (400, 140, 1.0), plain)
-    kit.box((-22.1, 12.5, -0.5), (40, 35, 1.0), plain)
-    kit.box((22.1, 12.5, -0.5), (40, 35, 1.0), plain)
-    kit.box((0, 12, -6.5), (8, 36, 1.0), plain)
+    # a low sun ahead, behind the mist: treads lit, risers in shadow, so every step reads
+    # a low sun behind the viewer, straight down the cut: risers lit, treads darker, so every step reads
+    # and the cut's walls throw no shadow across the flight
+    kit.gradient_sky("#8a9392", "#30373e", 1.0, glow="#c8bca4", glow_dir=(0.3, 1.0, 0.15), glow_power=4.0)
+    kit.haze("#7e8684", 6.0, 170.0, 1.0)
+    kit.sun((0.04, -1.0, 0.62), "#ffe6c4", 3.4, 4.0)
+    step_mat = kit.stone("#5e7454", "#232c20", 1.4, 0.7, 0.45, wet=0.25, moss=0.4)
+    plain = mud("#34322d", 0.5)
+    foot = FOOT_Z
+    # the grey plain, slumping gently toward the vault, and the cut through it
+    kit.box((0, 120, -0.5), (500, 160, 1.0), plain)
+    kit.box((-22.1, 15, -0.5), (40, 40, 1.0), plain)
+    kit.box((22.1, 15, -0.5), (40, 40, 1.0), plain)
+    kit.box((0, 10.5, foot - 0.5), (4.2, 6.0, 1.0), plain)
     # the cut's walls: old stone facing, weeded below the line the sea left
+    facing = kit.stone("#3a3a30", "#171712", 1.0, 0.6, 0.5, wet=0.7, waterline=-1.2, weed="#33401f", tide_band=2.5,
+                       moss=0.6, blocks=0.7)
     for sx in (-1, 1):
-        kit.box((sx * 2.1, 12, -3.05), (0.4, 36, 6.1), kit.stone("#3a3a30", "#171712", 1.0, 0.6, 0.5, wet=0.7,
-                                                                 waterline=-2.5, tide_band=4.0, moss=0.6, blocks=0.7))
-    # a long shallow flight, so that from its head the eye runs down every step
-    kit.stairs((0, -1.0, 0.0), (0, 1), 34, -0.14, 0.48, 3.6, step_mat)
-    for i in range(0, 34, 1):
-        y = -1.0 + 0.48 * (i + 1)
-        weed_strands(-1.7, 1.7, y + 0.01, -0.14 * (i + 1), 9, (0.08, 0.3))
-    # the vault, shouldering up out of the silt at the foot of the cut, a pool still lying against it
-    dark = kit.stone("#262a28", "#0b0d0c", 0.8, 0.55, 0.5, wet=0.6, blocks=0.8, waterline=-3.5, tide_band=6.0)
-    vault_flank((1.5, 17, -7.0), 30, 9.5, dark)
-    kit.plane((0, 13, -5.7), (8, 9), kit.water("#060a0a", 0.03, 0.08))
-    # masts of old wrecks out on the plain
-    for k in range(11):
-        x = rnd(-28, 28)
-        y = rnd(38, 90)
-        mast((x, y, -1.0), rnd(10, 18), (rnd(-20, 20), rnd(-25, 25)), yards=RNG_YARDS(k), broken=k % 3 == 0,
-             mat=kit.matte("#0e0c0a", 0.8))
-    for _ in range(24):
-        kit.rock((rnd(-60, 60), rnd(32, 120), 0.0), (rnd(0.5, 2.5), rnd(0.5, 2.5), rnd(0.2, 0.8)),
+        kit.box((sx * 2.1, 6.0, foot / 2 - 0.5), (0.4, 14.0, -foot + 1.0), facing)
+        kit.box((sx * 2.1, 6.0, 0.05), (0.6, 14.0, 0.1), facing)
+    # the flight: green stone steps, weed hanging from every nosing like wet hair
+    kit.stairs((0, -1.0, 0.0), (0, 1), STAIR_STEPS, -STAIR_RISE, STAIR_RUN, 3.8, step_mat)
+    weed = kit.matte("#2b3a18", 0.35, 0.5)
+    for i in range(STAIR_STEPS):
+        y = -1.0 + STAIR_RUN * (i + 1)
+        weed_strands(-1.8, 1.8, y - 0.01, -STAIR_RISE * (i + 1), 22, (0.1, 0.3), weed)
+    # a pool still lying at the foot against the vault
+    kit.plane((0, 11.0, foot + 0.12), (4.0, 5.0), kit.water("#070b0b", 0.03, 0.06))
+    # the vault, shouldering up out of the silt at the foot of the cut
+    dark = kit.stone("#23272a", "#090b0c", 0.8, 0.55, 0.5, wet=0.6, blocks=0.8, waterline=-1.0, tide_band=5.0)
+    vault_flank((0.8, FLANK_Y, foot - 1.0), 26, 7.0, dark, roof=False)
+    # the mud heaped against the flank on either side of the cut
+    for sx in (-1, 1):
+        kit.box((sx * 8.0, FLANK_Y - 2.0, -0.2), (12.0, 4.0, 1.6), plain, rotation=(12, 0, 0))
+    # masts of old wrecks out on the plain, some near the line of the cut so the square crop keeps them
+    spots = [(-9, 42), (7, 48), (-22, 60), (18, 66), (-4, 80), (30, 95), (-34, 88), (12, 110), (-15, 130), (4, 150)]
+    for k, (x, y) in enumerate(spots):
+        mast((x + rnd(-2, 2), y, -1.0), rnd(11, 18), (rnd(-14, 14), rnd(-20, 20)), yards=RNG_YARDS(k),
+             broken=k % 3 == 0, mat=kit.matte("#0e0c0a", 0.8))
+    for _ in range(30):
+        kit.rock((rnd(-60, 60), rnd(20, 120), 0.0), (rnd(0.5, 2.5), rnd(0.5, 2.5), rnd(0.2, 0.7)),
                  kit.matte("#211d18", 0.5))
-    kit.camera((0.7, -2.2, 2.3), (0.2, 14, -3.6), lens=24)
+    kit.camera((0.4, -2.0, 2.1), (0.2, 9.0, -1.5), lens=20, fill=15)
 
 
 def RNG_YARDS(k):
@@ -195,9 +216,10 @@ def barnacled_gate():
 def fallen_colonnade():
     """A causeway of broken stone over a trench of black water; three fallen columns leave a gap
     before a dark wound in the vault's wall."""
-    kit.gradient_sky("#7c878a", "#242a30", 0.8, glow="#d8c8a8", glow_dir=(-0.6, 1, 0.15))
-    kit.haze("#7c8686", 3.0, 60.0, 0.8)
-    kit.sun((-0.5, -0.8, 0.4), "#f0dcc0", 2.5, 5.0)
+    # an overcast held dark, so that the open sky does not outshine the story's text beside it
+    kit.gradient_sky("#4c5558", "#161a1f", 0.32, glow="#8a8070", glow_dir=(-0.6, 1, 0.15))
+    kit.haze("#3a4242", 4.0, 70.0, 0.7)
+    kit.sun((-0.5, -0.8, 0.4), "#f0dcc0", 3.2, 5.0)
     stone = kit.stone("#4a4a42", "#1a1a16", 1.1, 0.7, 0.5, wet=0.6, waterline=-0.6, tide_band=1.0, moss=0.4)
     wall = kit.stone("#23272a", "#0b0d0e", 0.8, 0.55, 0.5, wet=0.6, blocks=0.9, waterline=-0.2, tide_band=3.0)
     # the trench of black water, the causeway along its left
@@ -265,21 +287,27 @@ def toll_hall():
     for side in (-1, 1):
         for k in range(11):
             y = 2.0 + k * 2.6
-            lit = side == 1 and k == 7
+            lit = side == 1 and k == 5
             booth(side * 2.6, y, 0.0, brass, lit=lit, facing=-side)
             if lit:
                 tallyman(side * 2.6 + 0.1, y, 0.0, facing=-side)
-                kit.lantern_glow((side * 2.6 - 0.25, y + 0.45, 1.2), "#ffc870", 30, 0.035)
-                kit.point((side * 2.6 - 0.4, y, 1.7), "#ffb050", 70, 0.2, fog=True)
+                # the booth's inside lit warm by the salt candle on the sill
+                kit.box((side * 2.6 + side * 0.48, y, 1.6), (0.02, 1.2, 1.15), kit.emission("#b07a34", 2.0))
+                kit.lantern_glow((side * 2.6 - 0.25, y + 0.45, 1.12), "#ffc870", 30, 0.035)
+                kit.point((side * 2.6 - 0.45, y, 1.6), "#ffb050", 110, 0.2, fog=True)
+                # its light spilling out over the sill into the hall, glowing in the damp air
+                kit.point((side * 2.6 - side * 1.0, y - 0.3, 1.5), "#ffb050", 260, 0.3, fog=True)
         # arches along the side walls, opening on other rooms
         kit.box((side * 9.0, 20, 7.0), (1.0, 60, 14.0), wall)
         for k in range(4):
             kit.arch_ring((side * 8.4, 4 + k * 9, 3.5), 3.4, 0.6, 1.2, wall, axis="Y", stones=11)
             kit.box((side * 8.45, 4 + k * 9, 1.75), (0.2, 3.3, 3.5), kit.matte("#000000"))
     kit.box((0, 42, 7), (30, 1, 14), wall)
-    kit.camera((0.0, -5.0, 1.55), (0.6, 20, 1.0), lens=24)
-    kit.point((0.0, -4.4, 1.4), LANTERN, 35, 0.1)
-    kit.spot((0, 40, 12), (2.6, 20.2, 0), "#b8c8c0", 3000, 12, 0.4, fog=False)
+    kit.camera((-1.5, -4.0, 1.45), (2.2, 15, 1.2), lens=26)
+    kit.point((0.0, -4.4, 1.4), LANTERN, 70, 0.1)
+    # a faint cold light from the unseen vault overhead, enough to pick out the rows of brass
+    kit.area((0, 18, 13), (0, 18, 0), "#90a8b0", 700, 12, 40, seen=False)
+    kit.spot((0, 40, 12), (2.6, 15.0, 0), "#b8c8c0", 2000, 12, 0.4, fog=False)
 
 
 def bunk_row(x, y0, count, step, facing, stone_mat, blanket, tiers=3):
@@ -374,7 +402,7 @@ def tide_chapel():
     # light from a high window onto the saint, and the lantern
     kit.spot((3.5, 6, 7.8), (0, 13.8, 3.0), "#c8e0d8", 260, 16, 0.6)
     kit.point((0.5, -1.0, 1.9), LANTERN, 70, 0.1)
-    kit.point((0, 11.0, 2.4), "#a8e8d8", 8, 0.3)
+    kit.point((0, 11.0, 2.4), "#a8e8d8", 8, 0.3, glint=False)
     kit.camera((0.2, -2.2, 2.0), (0, 12, 2.2), lens=26)
 
 
@@ -471,40 +499,56 @@ def pump_room():
     # pipes up the back and side walls into the ceiling
     for k in range(7):
         x = -5 + k * 1.65
+        if k in (1, 2):  # the gauge board hangs here
+            continue
         kit.cylinder((x, 9.3, 3.5), rnd(0.3, 0.55), 7.0, bronze, segments=20)
         kit.torus((x, 9.3, 1.0 + rnd(0, 4)), 0.5, 0.06, bronze, major_seg=20, minor_seg=6)
     for k in range(3):
         kit.cylinder((-5.4, 2 + k * 2.6, 3.5), 0.4, 7.0, bronze, segments=20)
         kit.cylinder((-3.0, 2 + k * 2.6, 5.6), 0.28, 4.8, bronze, rotation=(0, 90, 0), segments=16)
-    # three great pumps: long horizontal barrels on plinths, domed ends, a flywheel
-    for k, x in enumerate((-2.6, 0.6, 3.8)):
-        y = 4.6
-        kit.box((x, y, 0.3), (2.0, 3.4, 0.6), wall, bevel=0.05)
-        kit.cylinder((x, y, 1.5), 0.85, 2.8, bronze, rotation=(90, 0, 0), segments=28)
-        for sy in (-1, 1):
-            kit.sphere((x, y + sy * 1.4, 1.5), 0.85, bronze, segments=24, scale=(1, 0.45, 1))
-        kit.cylinder((x, y, 2.6), 0.3, 1.0, bronze, segments=16)
-        kit.torus((x + 1.0, y - 0.8, 1.7), 0.7, 0.07, kit.metal("#3a3430", 0.5, rust=0.6), rotation=(0, 90, 0),
-                  major_seg=28, minor_seg=6)
-        kit.cylinder((x, y + 0.4, 3.0 + 2.0), 0.25, 4.0, bronze, segments=16)
-    # the gauge board on the right wall, needles fallen
+    # three great pumps lying side by side like sleeping bulls: a long barrel on a plinth, its end a
+    # flanged cap, a cylinder standing on its back with a rocking beam over it, a flywheel at its side
+    iron = kit.metal("#3a3430", 0.5, rust=0.6)
+    for k in range(3):
+        x, y = 0.9, 1.6 + k * 2.7
+        kit.box((x, y, 0.3), (3.6, 1.7, 0.6), wall, bevel=0.05)
+        kit.cylinder((x, y, 1.35), 0.72, 3.0, bronze, rotation=(0, 90, 0), segments=32)
+        for sx in (-1, 1):
+            kit.cylinder((x + sx * 1.55, y, 1.35), 0.8, 0.16, bronze, rotation=(0, 90, 0), segments=32)
+            kit.sphere((x + sx * 1.63, y, 1.35), 0.62, bronze, segments=24, scale=(0.3, 1, 1))
+        for u in (-0.7, 0.0, 0.7):
+            kit.torus((x + u, y, 1.35), 0.74, 0.045, bronze, rotation=(0, 90, 0), major_seg=32, minor_seg=6)
+        # the working cylinder on its back, the beam and the rod
+        kit.cylinder((x + 0.3, y, 2.45), 0.34, 0.9, bronze, segments=20)
+        kit.cylinder((x + 0.3, y, 2.95), 0.4, 0.1, bronze, segments=20)
+        kit.box((x - 0.3, y, 3.7), (2.6, 0.14, 0.22), iron, rotation=(0, 6 - 6 * k, 0))
+        kit.cylinder((x - 0.9, y, 3.1), 0.1, 1.4, iron, segments=10)
+        kit.cylinder((x + 0.3, y, 3.3), 0.05, 0.8, iron, segments=8)
+        # flywheel at the plinth's end nearer the camera's side
+        kit.torus((x - 2.05, y, 1.5), 0.85, 0.07, iron, rotation=(90, 0, 90), major_seg=32, minor_seg=6)
+        for j in range(6):
+            a = math.radians(30 * j)
+            kit.box((x - 2.05, y, 1.5), (0.04, 1.7, 0.06), iron, rotation=(math.degrees(a), 0, 0))
+        # a pipe from its back into the ceiling
+        kit.cylinder((x + 1.1, y, 4.5), 0.22, 5.2, bronze, segments=16)
+    # the gauge board on the back wall, needles fallen to the pin, the fourth trembling on its red line
     board = kit.matte("#2a2018", 0.6)
-    kit.box((5.9, 2.4, 2.4), (0.1, 2.6, 1.2), board)
+    kit.box((-2.6, 9.9, 2.4), (2.8, 0.1, 1.2), board)
     for k in range(4):
-        y = 1.45 + k * 0.63
-        kit.cylinder((5.82, y, 2.45), 0.24, 0.06, kit.matte("#d8d0b8", 0.3), rotation=(0, 90, 0), segments=24)
-        kit.torus((5.8, y, 2.45), 0.24, 0.025, bronze, rotation=(0, 90, 0), major_seg=24, minor_seg=6)
+        x = -3.55 + k * 0.63
+        kit.cylinder((x, 9.82, 2.45), 0.24, 0.06, kit.matte("#d8d0b8", 0.3), rotation=(90, 0, 0), segments=24)
+        kit.torus((x, 9.8, 2.45), 0.24, 0.025, bronze, rotation=(90, 0, 0), major_seg=24, minor_seg=6)
         ang = 70 if k < 3 else 2
-        kit.box((5.78, y + 0.08 * math.sin(math.radians(ang)), 2.45 - 0.08 * math.cos(math.radians(ang))),
-                (0.01, 0.012, 0.18), kit.matte("#a01818" if k == 3 else "#101010", 0.4), rotation=(ang, 0, 0))
-    # the great lever standing upright in its slot
-    kit.box((2.2, 1.4, 0.08), (0.5, 1.0, 0.16), kit.metal("#2a2622", 0.5, rust=0.4))
-    kit.cylinder((2.2, 1.4, 1.0), 0.06, 1.9, kit.metal("#3a3632", 0.4, rust=0.5), segments=12, rotation=(8, 0, 0))
-    kit.sphere((2.2, 1.27, 1.95), 0.09, bronze, segments=12)
-    kit.box((2.2, 0.86, 0.18), (0.35, 0.02, 0.12), kit.metal("#b08a40", 0.3))
-    kit.point((0.2, -2.2, 2.0), LANTERN, 160, 0.1)
-    kit.spot((1, 6, 6.8), (0.6, 4.6, 0), "#a8c8c0", 800, 45, 0.8)
-    kit.camera((-1.0, -3.0, 2.4), (1.0, 6, 1.6), lens=20)
+        kit.box((x + 0.08 * math.sin(math.radians(ang)), 9.78, 2.45 - 0.08 * math.cos(math.radians(ang))),
+                (0.012, 0.01, 0.18), kit.matte("#a01818" if k == 3 else "#101010", 0.4), rotation=(0, -ang, 0))
+    # the great lever standing upright in its slot beside the pumps
+    kit.box((-1.6, 2.4, 0.08), (0.5, 1.0, 0.16), kit.metal("#2a2622", 0.5, rust=0.4))
+    kit.cylinder((-1.6, 2.4, 1.0), 0.06, 1.9, kit.metal("#3a3632", 0.4, rust=0.5), segments=12, rotation=(8, 0, 0))
+    kit.sphere((-1.6, 2.27, 1.95), 0.09, bronze, segments=12)
+    kit.box((-1.6, 1.86, 0.18), (0.35, 0.02, 0.12), kit.metal("#b08a40", 0.3))
+    kit.point((-2.6, -2.0, 2.2), LANTERN, 170, 0.1)
+    kit.spot((0.5, 5, 6.8), (0.6, 4.6, 0), "#a8c8c0", 900, 55, 0.8)
+    kit.camera((-4.4, -2.4, 2.3), (0.4, 4.6, 1.3), lens=20)
 
 
 def ward_chamber():
@@ -576,14 +620,18 @@ def vault_cover():
     import bpy
     dark_cam = bpy.context.scene.camera
     bpy.data.objects.remove(dark_cam)
-    # the barnacled gate in the flank, the pale ward ring crawling over it
-    kit.box((1.5, 16.95, -4.1), (3.2, 0.3, 4.6), kit.metal("#2a1c14", 0.7, rust=1.0))
-    kit.arch_ring((1.5, 16.7, -4.0), 3.6, 0.5, 0.6, kit.stone("#262a28", "#0b0d0c", 0.8, 0.55, 0.5, wet=0.6), stones=13)
-    kit.torus((1.5, 16.6, -3.9), 1.7, 0.02, kit.emission("#d8ecff", 5.0), rotation=(90, 0, 0), major_seg=64, arc=260)
-    kit.torus((1.5, 16.55, -3.9), 1.72, 0.09, kit.ghost("#a8d0ff", 0.25), rotation=(90, 0, 0), major_seg=64, arc=260)
-    kit.point((1.5, 16.3, -3.9), "#b8d8ff", 35, 1.0)
-    kit.point((-0.6, 4.5, -1.4), LANTERN, 15, 0.08)
-    kit.camera((-0.4, 4.2, -0.9), (1.4, 17, -1.0), lens=22)
+    # the barnacled gate in the flank at the foot of the cut, the pale ward ring crawling over it
+    y = FLANK_Y - 0.05
+    z = FOOT_Z + 2.1
+    kit.box((0.0, y, z - 0.2), (2.6, 0.3, 4.2), kit.metal("#2a1c14", 0.7, rust=1.0))
+    kit.arch_ring((0.0, y - 0.25, z), 2.9, 0.45, 0.6, kit.stone("#262a28", "#0b0d0c", 0.8, 0.55, 0.5, wet=0.6),
+                  stones=13)
+    kit.torus((0.0, y - 0.35, z + 0.2), 1.35, 0.02, kit.emission("#d8ecff", 5.0), rotation=(90, 0, 0), major_seg=64,
+              arc=260)
+    kit.torus((0.0, y - 0.4, z + 0.2), 1.37, 0.08, kit.ghost("#a8d0ff", 0.25), rotation=(90, 0, 0), major_seg=64,
+              arc=260)
+    kit.point((0.0, y - 0.8, z + 0.2), "#b8d8ff", 35, 1.0)
+    kit.camera((0.4, -3.0, 2.4), (0.2, 11.5, -1.9), lens=26, fill=15)
 
 
 # ------------------------------------------------------------------ chapter two
@@ -651,17 +699,30 @@ def star_plaster(waterline):
         b.link(sep.outputs["Y"], run.inputs["Y"])
         b.link(b.math("MULTIPLY", sep.outputs["Z"], b.math("SUBTRACT", 1.0, b.math("MULTIPLY", below, 0.9))),
                run.inputs["Z"])
-        vor = b.n("ShaderNodeTexVoronoi", {"Scale": 9.0, "Randomness": 1.0}, feature="F1")
+        vor = b.n("ShaderNodeTexVoronoi", {"Scale": 4.5, "Randomness": 1.0}, feature="F1")
         b.link(run.outputs[0], vor.inputs["Vector"])
-        star = b.math("LESS_THAN", vor.outputs["Distance"], 0.09)
+        # stars of two sizes, gold and pale blue, large enough to read across the foyer; only some
+        # cells hold one, so they fall in loose constellations rather than a grid
+        pick = b.n("ShaderNodeSeparateRGB")
+        b.link(vor.outputs["Color"], pick.inputs[0])
+        star = b.math("MULTIPLY", b.math("LESS_THAN", vor.outputs["Distance"], 0.24),
+                      b.math("GREATER_THAN", pick.outputs["R"], 0.55))
+        small = b.n("ShaderNodeTexVoronoi", {"Scale": 9.0, "Randomness": 1.0}, feature="F1")
+        b.link(run.outputs[0], small.inputs["Vector"])
+        pick2 = b.n("ShaderNodeSeparateRGB")
+        b.link(small.outputs["Color"], pick2.inputs[0])
+        dot = b.math("MULTIPLY", b.math("LESS_THAN", small.outputs["Distance"], 0.16),
+                     b.math("GREATER_THAN", pick2.outputs["G"], 0.5))
         n = b.noise(1.5, 3.0, 0.5, p)
-        sky = b.ramp(n.outputs["Fac"], [(0.3, "#0c1a34"), (0.7, "#1c3058")]).outputs[0]
-        base = b.mix(star, sky, "#d8b048")
+        sky = b.ramp(n.outputs["Fac"], [(0.3, "#11224a"), (0.7, "#243c6e")]).outputs[0]
+        base = b.mix(dot, sky, "#a8c0e0")
+        base = b.mix(star, base, "#e8c050")
         line = b.math("LESS_THAN", b.math("ABSOLUTE", b.math("SUBTRACT", sep.outputs["Z"], waterline)), 0.05)
         stain = b.ramp(n.outputs["Fac"], [(0.3, "#1a140c"), (0.7, "#3a2a18")]).outputs[0]
         base = b.mix(b.math("MULTIPLY", below, 0.75), base, stain)
         base = b.mix(line, base, "#4a3018")
-        return b.finish(b.principled(base=base, rough=0.7, spec=0.3, metal=b.math("MULTIPLY", star, 0.6)))
+        return b.finish(b.principled(base=base, rough=b.math("SUBTRACT", 0.75, b.math("MULTIPLY", star, 0.4)),
+                                     spec=0.3))
     return kit.cached(("stars", waterline), build)
 
 
@@ -672,11 +733,24 @@ def archive_gate():
     plaster = star_plaster(1.3)
     kit.cylinder((0, 0, -0.25), 6.5, 0.5, kit.stone("#3a3228", "#12100c", 1.5, 0.5, 0.3, wet=0.6, blocks=1.0),
                   segments=48)
-    kit.lathe([(5.0, 0), (5.0, 4.0)], (0, 0, 0), plaster, segments=64)
+    # the round wall, with the arch's opening cut through it toward the stacks (+Y)
+    rows = [(5.0, z * 0.2) for z in range(21)]
+    wall_ob = kit.lathe(rows, (0, 0, 0), plaster, segments=128)
+    bm = bmesh.new()
+    bm.from_mesh(wall_ob.data)
+    opening = []
+    for f in bm.faces:
+        c = f.calc_center_median()
+        if c.y > 0 and (math.hypot(c.x, c.z - 2.2) < 1.3 or (abs(c.x) < 1.25 and c.z < 2.2)):
+            opening.append(f)
+    bmesh.ops.delete(bm, geom=opening, context="FACES")
+    bm.to_mesh(wall_ob.data)
+    bm.free()
     kit.dome((0, 0, 4.0), 5.0, plaster, segments=64, rings=16)
     wall = kit.stone("#3a342a", "#14110d", 1.0, 0.7, 0.4, blocks=0.7)
     kit.arch_ring((0, 4.9, 2.2), 2.4, 0.4, 0.6, wall, stones=11)
-    kit.box((0, 5.4, 1.1), (2.4, 0.6, 2.2), kit.matte("#000000"))
+    for sx in (-1, 1):
+        kit.block((sx * 1.42, 4.9, 1.1), (0.42, 0.7, 2.2), wall, jitter=0.02)
     wood = kit.matte("#2a1a10", 0.7)
     books = book_spines()
     for k in range(5):
@@ -684,10 +758,11 @@ def archive_gate():
         break
     shelf_stack(-1.0, 5.6, 14, 0, 7, 0.48, 0.5, wood, books, facing=1)
     shelf_stack(1.0, 5.6, 14, 0, 7, 0.48, 0.5, wood, books, facing=-1)
-    kit.point((0, 9, 2.0), "#ffb050", 10, 0.2)
+    kit.point((0, 9, 2.0), "#ffb050", 25, 0.2)
     kit.point((0.6, -4.0, 1.7), LANTERN, 120, 0.1)
-    kit.spot((0, -2, 0.4), (0, 0, 8), "#ffc878", 500, 70, 0.9, fog=False)
-    kit.camera((0.3, -4.3, 1.2), (0, 4, 4.4), lens=16)
+    # the lantern's light thrown up into the dome, broad and even, so the painted sky reads
+    kit.area((0, -1.5, 1.6), (0, 1.5, 8), "#ffc878", 260, 3.0, seen=False)
+    kit.camera((0.3, -4.3, 1.5), (0, 4.9, 4.6), lens=16)
 
 
 def hall_of_ledgers():
@@ -888,7 +963,7 @@ def flooded_stacks():
     kit.fog(0.06, "#6a8070", 0.5, centre=(0, 10, 3), size=(16, 30, 10))
     wood = kit.matte("#2a1a10", 0.7, bump=0.2, scale=6)
     books = book_spines("#4a3420", "#140c06", 0.8)
-    flood(0.0, (20, 40), centre=(0, 14), colour="#020404", rough=0.02, ripple=0.08, scale=0.8)
+    flood(0.0, (20, 40), centre=(0, 14), colour="#020404", rough=0.04, ripple=0.12, scale=0.8)
     brass = kit.metal("#b08a40", 0.3, patina=0.2)
     words = ["ONE", "TWO", "THREE", "FOUR", "FIVE", "SIX", "SEVEN", "EIGHT", "NINE"]
     for k in range(9):
@@ -900,9 +975,11 @@ def flooded_stacks():
         # the row's number in brass on the front of its right shelf, by the aisle of water
         kit.text(words[k], (1.1, y - 0.33, 0.3), 0.14, brass, rotation=(90, 0, 0), extrude=0.003)
     floating_pages((0, 4), 0.5, 4, 0.0)
-    kit.point((0.3, -1.6, 1.6), "#ffb860", 160, 0.1)
-    kit.area((0, 12, 6), (0, 12, 0), "#7a9a98", 500, 8, 26)
-    kit.point((0, 24, 0.6), "#2fb070", 8, 0.6, fog=True)
+    # the lantern low over the water, so that it lays a trembling path down the aisle
+    kit.point((0.3, -1.6, 1.2), "#ffb860", 220, 0.1)
+    # a faint cold light from far above: enough to show the rows, not enough to whiten the water
+    kit.area((0, 12, 6), (0, 12, 0), "#7a9a98", 420, 8, 26, seen=False)
+    kit.point((0, 24, 0.6), "#2fb070", 8, 0.6, fog=True, glint=False)
     kit.camera((0.2, -2.0, 2.1), (0, 16, -0.6), lens=24)
 
 
@@ -958,29 +1035,40 @@ def archivists_study():
     kit.box((0.3, 1.6, 1.2), (1.4, 0.8, 0.08), wood, rotation=(-15, 0, 0))
     for sx in (-1, 1):
         kit.box((0.3 + sx * 0.62, 1.6, 0.6), (0.08, 0.7, 1.2), wood)
-    kit.box((0.2, 1.55, 1.26), (0.7, 0.5, 0.02), kit.matte("#c8b890", 0.5))
+    kit.box((0.2, 1.55, 1.26), (0.7, 0.5, 0.02), kit.matte("#9a8a68", 0.6))
     gown = kit.matte("#1a2a30", 0.5, 0.3, bump=0.2, scale=10)
-    skin = kit.skin("#a8b8b4", 0.4)
+    skin = kit.skin("#5f6d68", 0.5)
     kit.lathe([(0.001, 0), (0.3, 0), (0.26, 0.6), (0.2, 1.2), (0.2, 1.45), (0.08, 1.55), (0.001, 1.55)],
               (0.3, 2.3, 0), gown, segments=24)
-    root = people.head((0.3, 2.25, 1.72), skin, turn=180, eyes_open=True, eye_colour="#1a5a5a", jaw=0.85)
-    root.rotation_euler = (math.radians(-20), 0, math.radians(180))
+    # she faces the desk and the viewer (-Y), her head bent over the page
+    root = people.head((0.3, 2.25, 1.72), skin, eyes_open=True, eye_colour="#1a5a5a", jaw=0.85)
+    root.rotation_euler = (math.radians(18), 0, 0)
     hair_mat = kit.matte("#2a2420", 0.6)
-    for k in range(10):
-        a = 2 * math.pi * k / 10
-        kit.cylinder((0.3 + 0.12 * math.cos(a), 2.32 + 0.12 * math.sin(a), 1.88 + 0.05 * math.sin(3 * a)), 0.03,
-                     0.45, hair_mat, rotation=(math.degrees(math.sin(a)) * 50, math.degrees(math.cos(a)) * 50, 0),
-                     segments=6, radius2=0.005)
+    people.hair(root, hair_mat, "long")
+    # her hair floats out around her head as if she were still under water: loose locks fanning out
+    for k in range(13):
+        a = math.radians(-40 + k * 21 + rnd(-6, 6))
+        length = rnd(0.2, 0.3)
+        cx = 0.3 + math.cos(a) * (0.1 + length * 0.45)
+        cz = 1.78 + math.sin(a) * (0.1 + length * 0.45)
+        lock = kit.sphere((cx, 2.36 + rnd(-0.03, 0.05), cz), 0.5, hair_mat, segments=12,
+                          scale=(length, 0.03, 0.1))
+        lock.rotation_euler = (math.radians(rnd(-15, 15)), -a, 0)
     for sx in (-1, 1):
         kit.cylinder((0.3 + sx * 0.16, 1.98, 1.35), 0.045, 0.42, gown, rotation=(60, 0, 0), segments=10)
         kit.sphere((0.3 + sx * 0.14, 1.78, 1.29), 0.035, skin, segments=10)
     ink = kit.matte("#050505", 0.1, 0.8)
     for k in range(3):
         kit.cylinder((0.16 + k * 0.02, 1.76, 1.2), 0.004, 0.14, ink, segments=5)
-    kit.lantern_glow((0.95, 1.7, 1.45), "#ffc070", 45, 0.04)
-    kit.cylinder((0.95, 1.7, 1.4), 0.07, 0.14, kit.glass("#ffe0a0", 0.5), segments=16)
-    kit.point((-0.8, -1.6, 1.8), LANTERN, 45, 0.1)
-    kit.camera((-0.1, -0.7, 1.65), (0.3, 2.0, 1.5), lens=28)
+    # the desk lamp at the far corner, held low so that her face takes it softly
+    kit.lantern_glow((1.05, 1.75, 1.53), "#ffc070", 16, 0.025)
+    kit.cylinder((1.05, 1.75, 1.33), 0.05, 0.06, kit.metal("#8a6a34", 0.35), segments=16)
+    kit.cylinder((1.05, 1.75, 1.56), 0.11, 0.12, kit.matte("#4a3218", 0.6), segments=20, radius2=0.06, cap=False)
+    kit.point((-0.8, -1.6, 1.8), LANTERN, 30, 0.1)
+    # the study's own lamps, out of sight, light the ranks of ledgers as brightly as her face
+    for sx in (-1, 1):
+        kit.area((sx * 1.2, 0.0, 3.3), (sx * 2.7, 0.4, 1.3), "#ffc88a", 90, 1.2, seen=False)
+    kit.camera((0.0, 0.0, 1.75), (0.3, 2.2, 1.55), lens=30)
 
 
 def sealed_stair():
@@ -1099,13 +1187,33 @@ def counting_house():
     kit.camera((0.6, -2.2, 2.6), (0, 14, 0.4), lens=22)
 
 
+def glow_pool(colour, strength):
+    """A soft round glow on water where a shaft of light touches it: bright in the middle, fading out."""
+    def build():
+        b = kit.Nodes("glowpool")
+        tc = b.n("ShaderNodeTexCoord")
+        grad = b.n("ShaderNodeTexGradient", gradient_type="SPHERICAL")
+        b.link(tc.outputs["Object"], grad.inputs["Vector"])
+        fall = b.math("POWER", grad.outputs["Fac"], 2.0)
+        em = b.n("ShaderNodeEmission", {"Color": kit.hexrgb(colour)})
+        b.link(b.math("MULTIPLY", fall, strength), em.inputs["Strength"])
+        tr = b.n("ShaderNodeBsdfTransparent")
+        mixs = b.n("ShaderNodeMixShader")
+        b.link(fall, mixs.inputs[0])
+        b.link(tr.outputs[0], mixs.inputs[1])
+        b.link(em.outputs[0], mixs.inputs[2])
+        return b.finish(mixs)
+    return kit.cached(("glowpool", colour, strength), build)
+
+
 def hall_of_pillars():
     """A flooded forest of stone columns thicker than oaks rising into the dark, thin shafts of daylight
     falling through cracks and standing in the air like spears, green where they touch the water; a
-    causeway of stepping-stones; a carved face with its ear turned outward on the nearest pillar."""
-    kit.fog(0.045, "#8ab0a0", 0.6, centre=(0, 16, 9), size=(30, 44, 22))
-    stone = kit.stone("#3a3e38", "#111311", 0.9, 0.6, 0.5, wet=0.5, waterline=0.6, tide_band=1.6)
-    kit.plane((0, 16, 0.0), (40, 50), kit.water("#031210", 0.02, 0.05, glow=None))
+    causeway of stepping-stones; a carved face with its ear turned outward on the nearest pillar; at the
+    far end a great round door lit green from within."""
+    kit.fog(0.09, "#8ab0a0", 0.65, centre=(0, 16, 9), size=(30, 44, 22))
+    stone = kit.stone("#454a42", "#141714", 0.9, 0.6, 0.5, wet=0.5, waterline=0.6, tide_band=1.6)
+    kit.plane((0, 16, 0.0), (40, 50), kit.water("#03110f", 0.03, 0.06))
     kit.box((0, 16, 20.5), (40, 50, 1.0), stone)
     for gx in range(-3, 4):
         for gy in range(0, 7):
@@ -1115,22 +1223,32 @@ def hall_of_pillars():
                 continue
             kit.cylinder((x, y, 10), 0.95, 20.0, stone, segments=28)
     # the causeway of stepping-stones
-    for k in range(14):
-        kit.block((rnd(-0.2, 0.2), 1.0 + k * 2.0, -0.05), (1.1, 1.1, 0.4), stone)
-    # shafts of daylight through cracks in the vault
-    for k, (x, y) in enumerate(((-3.5, 9.0), (2.8, 14.0), (-1.0, 21.0), (5.0, 25.0))):
-        kit.spot((x, y, 19.4), (x + 0.8, y - 1.5, 0), "#dff0e8", 9000, 2.5, 0.15, radius=0.02)
-        kit.cylinder((x + 0.8, y - 1.5, 0.01), 0.5, 0.01, kit.emission(SEA_GLOW, 2.0), segments=16)
-    # the nearest pillar's carved face, ear turned outward
-    face_mat = stone
-    kit.sphere((-1.85, 2.2, 1.3), 0.28, face_mat, segments=16, scale=(0.5, 0.8, 1.0))
-    kit.sphere((-1.68, 2.0, 1.35), 0.1, face_mat, segments=10, scale=(0.8, 0.4, 1.0))
-    kit.cylinder((-2.9, 2.0, 10), 0.95, 20.0, stone, segments=28)
-    # the great round door far off, lit green
+    for k in range(16):
+        kit.block((rnd(-0.2, 0.2), 1.0 + k * 2.1, -0.05), (1.1, 1.1, 0.4), stone)
+    # shafts of daylight through cracks in the vault, each leaving a green glow where it meets the water
+    for x, y in ((-3.2, 9.0), (2.6, 13.5), (-1.2, 20.5), (4.6, 25.0), (-5.5, 29.0)):
+        kit.spot((x, y, 19.4), (x + 0.8, y - 1.5, 0), "#e4f4ec", 40000, 4.5, 0.25, radius=0.02)
+        pool = kit.cylinder((x + 0.8, y - 1.5, 0.01), 1.0, 0.002, glow_pool(SEA_GLOW, 2.5), segments=24)
+        pool.visible_shadow = False
+    # the nearest pillar, and the face carved on it just above the water, its ear turned outward
+    kit.cylinder((-2.6, 4.2, 10), 0.95, 20.0, stone, segments=28)
+    carved = kit.stone("#5a5c52", "#1c1e1a", 2.0, 0.65, 0.6, wet=0.4)
+    import people
+    # the face looks out toward the causeway; its centre sits inside the pillar so only the face stands out
+    people.head((-2.26, 3.53, 1.35), carved, scale=3.2, turn=27, eyes_open=False, jaw=0.9, brow=1.4,
+                brow_mat=carved, lips="#4a4c44")
+    kit.sphere((-1.75, 3.74, 1.35), 0.16, carved, segments=16, scale=(0.45, 0.8, 1.25))
+    kit.spot((0.2, 1.0, 3.2), (-2.0, 3.6, 1.3), "#ffc070", 120, 25, 0.6, fog=False)
+    # the great round door far off, lit green from within
     kit.torus((0, 38.5, 3.0), 2.8, 0.3, kit.metal("#4a6a4a", 0.3, patina=1.0), rotation=(90, 0, 0), major_seg=48)
-    kit.cylinder((0, 38.7, 3.0), 2.8, 0.2, kit.emission("#2fa070", 0.5), rotation=(90, 0, 0), segments=48)
-    kit.point((0.4, -1.4, 1.5), LANTERN, 50, 0.1)
-    kit.camera((0.3, -1.6, 1.7), (0.0, 20, 4.5), lens=22)
+    kit.cylinder((0, 38.7, 3.0), 2.8, 0.2, kit.metal("#24382c", 0.4, patina=0.8), rotation=(90, 0, 0), segments=48)
+    # the green light comes from within: a thin ring where the door meets its frame
+    kit.torus((0, 38.45, 3.0), 2.55, 0.05, kit.emission("#3fe0a0", 3.0), rotation=(90, 0, 0), major_seg=48)
+    kit.point((0, 37.0, 3.0), "#3fc090", 200, 1.5, fog=True)
+    # a faint cold light from the cracks overall, so the pillars stand out against the dark
+    kit.area((0, 16, 19.8), (0, 16, 0), "#8aa8a0", 500, 20, 40, seen=False)
+    kit.point((-0.6, -1.2, 1.5), LANTERN, 80, 0.1)
+    kit.camera((0.3, -1.6, 1.7), (0.0, 20, 3.6), lens=22)
 
 
 def orrery_of_tides():
@@ -1196,50 +1314,98 @@ def strongroom_gallery():
     kit.camera((0.3, -2.2, 1.6), (0, 18, 1.2), lens=22)
 
 
-def clear_water():
-    """Clear still water that shows what lies under it."""
+def see_through_water(tint="#c89a40", depth_tint=0.35):
+    """Still water you can see into: a mirror at grazing angles, clear where you look down into it.
+
+    Built from a transparent and a glossy shader so that the lamps still light what lies under it
+    (a refracting surface would leave the bottom black without caustics)."""
     def build():
-        b = kit.Nodes("clearwater")
-        n = b.noise(1.5, 3.0, 0.5)
-        return b.finish(b.principled(base="#c8b070", rough=0.02, trans=1.0, ior=1.33, spec=0.5,
-                                     normal=b.bump(n.outputs["Fac"], 0.05, 0.02)))
-    return kit.cached(("clearwater",), build)
+        b = kit.Nodes("seethrough")
+        n = b.noise(1.2, 3.0, 0.5)
+        normal = b.bump(n.outputs["Fac"], 0.04, 0.02)
+        fres = b.n("ShaderNodeFresnel", {"IOR": 1.33})
+        b.link(normal, fres.inputs["Normal"])
+        clear = b.n("ShaderNodeBsdfTransparent")
+        col = kit.hexrgb(tint)
+        clear.inputs["Color"].default_value = tuple(1.0 - depth_tint * (1.0 - c) for c in col[:3]) + (1.0,)
+        gloss = b.n("ShaderNodeBsdfGlossy", {"Roughness": 0.03})
+        b.link(normal, gloss.inputs["Normal"])
+        mixs = b.n("ShaderNodeMixShader")
+        b.link(b.math("ADD", fres.outputs[0], 0.04), mixs.inputs[0])
+        b.link(clear.outputs[0], mixs.inputs[1])
+        b.link(gloss.outputs[0], mixs.inputs[2])
+        return b.finish(mixs)
+    return kit.cached(("seethrough", tint, depth_tint), build)
+
+
+def gold_drift():
+    """Coins lying loose in drifts: a Voronoi of gold discs, a few of silver and copper."""
+    def build():
+        b = kit.Nodes("golddrift")
+        p = b.pos()
+        vor = b.n("ShaderNodeTexVoronoi", {"Scale": 26.0, "Randomness": 0.9}, feature="F1")
+        b.link(p, vor.inputs["Vector"])
+        edge = b.n("ShaderNodeTexVoronoi", {"Scale": 26.0, "Randomness": 0.9}, feature="DISTANCE_TO_EDGE")
+        b.link(p, edge.inputs["Vector"])
+        col = b.ramp(vor.outputs["Color"], [(0.0, "#7a4e1c"), (0.15, "#c8962e"), (0.8, "#e0b048"),
+                                            (1.0, "#9a9890")])
+        gap = b.math("LESS_THAN", edge.outputs["Distance"], 0.1)
+        base = b.mix(gap, col.outputs[0], "#140c04")
+        rim = b.math("POWER", b.math("SUBTRACT", 1.0, b.math("MULTIPLY", edge.outputs["Distance"], 5.0), True), 2.0)
+        return b.finish(b.principled(base=base, metal=b.math("SUBTRACT", 0.85, gap), rough=0.3,
+                                     normal=b.bump(b.math("SUBTRACT", 1.0, rim), 0.6, 0.01)))
+    return kit.cached(("golddrift",), build)
 
 
 def drowned_treasury():
-    """A vaulted chamber half full of water and, under the water, gold in drifts like sand rising toward
-    an iron-bound chest on a plinth in deep water; the glow from the water lighting the ceiling gold."""
-    kit.fog(0.05, "#a89060", 0.5, centre=(0, 5, 3), size=(14, 16, 10))
-    wall = kit.stone("#34302a", "#100e0c", 1.0, 0.6, 0.4, blocks=0.8, waterline=1.2)
-    gold = kit.metal("#d8a440", 0.3)
-    room_walls(-5, 5, -2, 11, -2, 7, wall, skip=("front",))
-    kit.barrel_vault((0, 4.5, 7), 10, 13, wall)
+    """A vaulted chamber half full of water and, under the water, gold in drifts like sand, heaped against the
+    walls and rising in dunes toward an iron-bound chest on a plinth in deep water; the glow from the water
+    lighting the ceiling gold; steps at the door with coins loose in the shallows."""
+    kit.fog(0.04, "#a89060", 0.5, centre=(0, 5, 3.5), size=(12, 16, 7))
+    wall = kit.stone("#34302a", "#100e0c", 1.0, 0.6, 0.4, blocks=0.8, waterline=1.2, tide_band=1.5)
+    water_z = 0.9
+    room_walls(-5, 5, -2, 11, -2, 6, wall, skip=("front",))
+    kit.barrel_vault((0, 4.5, 6), 10, 13, wall, thickness=0.4)
     kit.box((0, 4.5, -2.2), (10, 13, 0.4), wall)
-    for k in range(14):
-        kit.rock((rnd(-4.5, 4.5), rnd(0, 10), -1.6 + rnd(0, 1.0)), (rnd(1.0, 2.5), rnd(1.0, 2.5), rnd(0.5, 1.4)), gold,
-                 detail=2, rough=0.15)
-    kit.rock((0, 6, -0.6), (2.5, 2.5, 1.0), gold, detail=2, rough=0.1)
-    # drifts of gold heaped against the walls and rising in dunes above the water
-    for k, (x, y) in enumerate(((-4.2, 3.0), (-4.0, 7.0), (4.1, 4.0), (4.3, 8.5), (-2.2, 9.6), (2.4, 9.8))):
-        kit.rock((x, y, 0.6), (rnd(1.2, 1.8), rnd(1.2, 1.8), rnd(0.9, 1.4)), gold, detail=2, rough=0.12)
-    kit.plane((0, 4.5, 0.9), (10, 13), kit.water("#0e0a04", 0.03, 0.05))
-    # steps at the door, the chest on its plinth
+
+    def drifts(x, y):
+        # heaped against the walls, a trough of deep water round the plinth, dunes between
+        wall_heap = max(2.3 * math.exp(-(5.0 - abs(x)) / 1.6), 2.0 * math.exp(-(11.0 - y) / 1.6))
+        dunes = 0.35 * math.sin(x * 1.3 + y * 0.7) + 0.25 * math.sin(y * 1.9 - x * 0.6)
+        rise = 0.9 * math.exp(-((x / 3.2) ** 2 + ((y - 6.2) / 3.5) ** 2))
+        trough = -1.0 * math.exp(-((x / 1.4) ** 2 + ((y - 6.2) / 1.4) ** 2))
+        shallows = 1.5 * math.exp(-((y + 0.2) / 1.0) ** 2)
+        return -0.9 + wall_heap + dunes + rise + trough + shallows
+    kit.heightfield(-4.98, 4.98, -0.6, 10.98, 60, 70, drifts, gold_drift())
+    kit.plane((0, 4.5, water_z), (10, 13), see_through_water("#6a8a50", 0.55))
+    # steps at the door going down into the water
     stone = kit.stone("#3a362e", "#12100e", 1.2, 0.5, 0.4, wet=1.0)
-    kit.stairs((0, -2.0, 0.8), (0, 1), 3, 0.0, 0.5, 3.0, stone)
-    kit.box((0, 7.0, 0.2), (1.6, 1.2, 1.4), stone)
-    iron = kit.metal("#2e2a26", 0.5, rust=0.6)
-    kit.box((0, 7.0, 1.2), (1.3, 0.8, 0.6), kit.matte("#2a1a10", 0.7), bevel=0.03)
-    for dx in (-0.45, 0, 0.45):
-        kit.box((dx, 7.0, 1.2), (0.08, 0.84, 0.64), iron)
-    kit.cylinder((0, 7.0, 1.5), 0.4, 1.3, kit.matte("#2a1a10", 0.7), rotation=(0, 90, 0), segments=16)
-    # coins loose in the shallows by the door
-    for _ in range(40):
-        kit.cylinder((rnd(-1.2, 1.2), rnd(-1.0, 0.6), 0.85), 0.04, 0.01, gold, segments=10)
-    for x, y in ((-3.0, 5.0), (3.0, 6.0), (0.0, 9.0)):
-        kit.point((x, y, 1.6), "#ffb040", 45, 0.8)
-    kit.point((0.4, -2.6, 2.0), LANTERN, 90, 0.1)
-    kit.spot((0, 3, 6.5), (0, 7, 1.2), "#ffd890", 500, 18, 0.5, fog=False)
-    kit.camera((0.3, -2.6, 2.3), (0, 7, 1.4), lens=22)
+    kit.stairs((0, -2.2, 1.5), (0, 1), 4, -0.22, 0.45, 3.2, stone)
+    # the plinth and the great iron-bound chest
+    kit.box((0, 6.2, 0.0), (1.9, 1.5, 2.2), stone, bevel=0.04)
+    wood = kit.matte("#3a2414", 0.7, bump=0.3, scale=12)
+    iron = kit.metal("#2e2a26", 0.5, rust=0.7)
+    kit.box((0, 6.2, 1.45), (1.8, 1.1, 0.7), wood, bevel=0.03)
+    lid = kit.cylinder((0, 6.2, 1.8), 0.55, 1.8, wood, rotation=(0, 90, 0), segments=24)
+    lid.scale = (1, 1, 0.5)
+    for dx in (-0.75, -0.25, 0.25, 0.75):
+        kit.box((dx, 6.2, 1.45), (0.1, 1.14, 0.74), iron)
+        kit.torus((dx, 6.2, 1.8), 0.56, 0.04, iron, rotation=(0, 90, 0), major_seg=24, minor_seg=5, arc=180)
+        kit.box((dx, 6.2, 1.8), (0.1, 0.02, 0.02), iron)
+    kit.box((0, 5.63, 1.6), (0.26, 0.05, 0.3), iron)
+    kit.torus((0, 5.6, 1.45), 0.08, 0.02, kit.metal("#b08a40", 0.3), rotation=(90, 0, 0), major_seg=16, minor_seg=5)
+    # coins loose in the shallows by the door, and a few on the steps
+    gold = kit.metal("#e0b048", 0.25)
+    for _ in range(60):
+        kit.cylinder((rnd(-1.6, 1.6), rnd(-0.6, 1.2), water_z - rnd(0.02, 0.2)), 0.035, 0.008, gold,
+                     rotation=(rnd(-15, 15), rnd(-15, 15), 0), segments=12)
+    # the glow of the gold through the water, thrown up onto the vault
+    for x, y in ((-2.8, 3.0), (2.8, 4.0), (-2.2, 8.5), (2.4, 8.8), (0.0, 4.2)):
+        kit.point((x, y, water_z - 0.4), "#ffb848", 55, 0.8, glint=False)
+        kit.area((x, y, water_z + 0.05), (x, y, 6.0), "#ffb040", 220, 2.2, seen=False)
+    kit.point((0.5, -2.4, 2.4), LANTERN, 110, 0.1)
+    kit.spot((0.4, 2.0, 5.5), (0, 6.2, 1.5), "#ffd890", 70, 16, 0.5, fog=False)
+    kit.camera((0.3, -2.6, 2.6), (0, 6.4, 0.9), lens=22)
 
 
 def tide_wheel(x, y, z, radius, mat, rot):
@@ -1285,11 +1451,24 @@ def vault_heart():
     wall_water = kit.Nodes("seawall")
 
     def build():
+        # deep water seen from inside: dark at the floor, paler toward the lit surface far above, with
+        # the faint moving network of light that the surface throws down through it
         b = kit.Nodes("seawall")
-        n = b.noise(0.8, 4.0, 0.6)
+        p = b.pos()
+        sep = b.n("ShaderNodeSeparateXYZ")
+        b.link(p, sep.inputs[0])
+        n = b.noise(0.5, 2.0, 0.5)
+        height = b.math("ADD", b.math("MULTIPLY", sep.outputs["Z"], 0.13), b.math("MULTIPLY", n.outputs["Fac"], 0.25))
+        col = b.ramp(height, [(0.05, "#021511"), (0.45, "#0a4234"), (0.95, "#2a8a6e")]).outputs[0]
+        net = b.n("ShaderNodeTexVoronoi", {"Scale": 2.2}, feature="DISTANCE_TO_EDGE")
+        wobble = b.n("ShaderNodeVectorMath", operation="ADD")
+        b.link(p, wobble.inputs[0])
+        b.link(b.noise(1.5, 2.0, 0.5).outputs["Color"], wobble.inputs[1])
+        b.link(wobble.outputs[0], net.inputs["Vector"])
+        lines = b.math("MULTIPLY", b.math("LESS_THAN", net.outputs["Distance"], 0.012), b.math("MULTIPLY", height, 0.18))
+        col = b.mix(lines, col, "#5ad8b0", "ADD")
         lw = b.n("ShaderNodeLayerWeight", {"Blend": 0.3})
-        col = b.ramp(n.outputs["Fac"], [(0.3, "#04261e"), (0.8, "#0c5a44")]).outputs[0]
-        em = b.n("ShaderNodeEmission", {"Strength": 0.22})
+        em = b.n("ShaderNodeEmission", {"Strength": 0.35})
         b.link(col, em.inputs["Color"])
         gl = b.principled(base="#021410", rough=0.05, spec=0.7, normal=b.bump(n.outputs["Fac"], 0.3, 0.1))
         mix = b.n("ShaderNodeMixShader")
@@ -1306,13 +1485,15 @@ def vault_heart():
     fish = kit.matte("#0a1a16", 0.4)
     for _ in range(14):
         a = rnd(0, 6.28)
-        r = rnd(6.3, 7.0)
-        kit.sphere((r * math.cos(a), r * math.sin(a), rnd(1.0, 5.0)), 0.2, fish, segments=10, scale=(1.0, 0.3, 0.35))
+        r = rnd(5.6, 5.9)  # just inside the water's face, dark against its glow
+        body_ob = kit.sphere((r * math.cos(a), r * math.sin(a), rnd(1.0, 5.0)), 0.28, fish, segments=12,
+                             scale=(1.0, 0.28, 0.38))
+        body_ob.rotation_euler = (0, 0, a + math.pi / 2)
     black = kit.stone("#141616", "#050606", 1.5, 0.3, 0.3)
     kit.cylinder((0, 1.0, 0.6), 0.3, 1.2, black, segments=8)
     kit.box((0, 1.0, 1.25), (0.7, 0.7, 0.1), black)
-    kit.sphere((0, 1.0, 1.52), 0.17, kit.glass("#40ffc0", 4.0, 0.05), segments=32)
-    kit.sphere((0, 1.0, 1.52), 0.08, kit.emission("#c0fff0", 12.0), segments=16)
+    kit.sphere((0, 1.0, 1.52), 0.17, kit.glass("#40ffc0", 0.8, 0.05), segments=32)
+    kit.sphere((0, 1.0, 1.52), 0.07, kit.emission("#a0ffe0", 2.5), segments=16)
     kit.point((0, 1.0, 1.55), "#60ffd0", 90, 0.15, fog=True)
     # the ladder behind the pillar climbing into the shaft
     iron = kit.metal("#2a2622", 0.5, rust=0.8)
