@@ -88,8 +88,10 @@ PORTRAITS = {"tamsin_harrow": [os.path.join(VAULT, "character.jpg")],
 
 
 # Scenes under the open sky: their grey daylight is held darker so that they sit on the dark
-# interface like the lamp-lit rooms do.
-OPEN_AIR = {"ebb_stair", "fallen_colonnade", "tidal_flats"}
+# interface like the lamp-lit rooms do (the brightest part of the render, the sky, is brought to
+# this level rather than to the lamp-lit rooms' 0.82). The stair and the colonnade are seen beside
+# the story's first pages, where a pale sky would outshine the gold text.
+OPEN_AIR = {"ebb_stair": 0.48, "fallen_colonnade": 0.48, "tidal_flats": 0.6}
 
 
 def renders():
@@ -99,7 +101,7 @@ def renders():
         for name in names:
             r = Render(name, "vault", name, raw_scene, 12, [Output(os.path.join(VAULT, chapter, name + ".jpg"), SCENE)])
             if name in OPEN_AIR:
-                r.finish["top"] = 0.6
+                r.finish["top"] = OPEN_AIR[name]
             out.append(r)
     by_name = {r.name: r for r in out}
     for chapter, (name, centre) in CHAPTER_COVERS.items():

@@ -112,7 +112,7 @@ def vault_flank(centre, width, height, mat, depth=12.0, arches=5, roof=True):
 
 # The ebb stair's cut: its head at the plain (z 0), its foot on a landing before the vault's flank.
 STAIR_STEPS = 18
-STAIR_RISE = 0.28
+STAIR_RISE = 0.2
 STAIR_RUN = 0.5
 FLANK_Y = 13.0
 FOOT_Z = -STAIR_STEPS * STAIR_RISE
@@ -142,18 +142,17 @@ def ebb_stair():
         kit.box((sx * 2.1, 6.0, 0.05), (0.6, 14.0, 0.1), facing)
     # the flight: green stone steps, weed hanging from every nosing like wet hair
     kit.stairs((0, -1.0, 0.0), (0, 1), STAIR_STEPS, -STAIR_RISE, STAIR_RUN, 3.8, step_mat)
-    weed = kit.matte("#2b3a18", 0.35, 0.5)
+    # (short and sparse enough that the risers' stone still shows: long weed on every riser turns
+    # the far flight, which shows the camera its risers, into one dark band)
+    weed = kit.matte("#3a4c22", 0.35, 0.5)
     for i in range(STAIR_STEPS):
-        y = -1.0 + STAIR_RUN * (i + 1)
-        weed_strands(-1.8, 1.8, y - 0.01, -STAIR_RISE * (i + 1), 22, (0.1, 0.3), weed)
+        y = -1.0 + STAIR_RUN * i
+        weed_strands(-1.8, 1.8, y - 0.01, -STAIR_RISE * i, 9, (0.06, 0.18), weed)
     # a pool still lying at the foot against the vault
     kit.plane((0, 11.0, foot + 0.12), (4.0, 5.0), kit.water("#070b0b", 0.03, 0.06))
     # the vault, shouldering up out of the silt at the foot of the cut
     dark = kit.stone("#23272a", "#090b0c", 0.8, 0.55, 0.5, wet=0.6, blocks=0.8, waterline=-1.0, tide_band=5.0)
-    vault_flank((0.8, FLANK_Y, foot - 1.0), 26, 7.0, dark, roof=False)
-    # the mud heaped against the flank on either side of the cut
-    for sx in (-1, 1):
-        kit.box((sx * 8.0, FLANK_Y - 2.0, -0.2), (12.0, 4.0, 1.6), plain, rotation=(12, 0, 0))
+    vault_flank((0.8, FLANK_Y, foot - 1.0), 26, 5.5, dark, roof=False)
     # masts of old wrecks out on the plain, some near the line of the cut so the square crop keeps them
     spots = [(-9, 42), (7, 48), (-22, 60), (18, 66), (-4, 80), (30, 95), (-34, 88), (12, 110), (-15, 130), (4, 150)]
     for k, (x, y) in enumerate(spots):
@@ -162,7 +161,10 @@ def ebb_stair():
     for _ in range(30):
         kit.rock((rnd(-60, 60), rnd(20, 120), 0.0), (rnd(0.5, 2.5), rnd(0.5, 2.5), rnd(0.2, 0.7)),
                  kit.matte("#211d18", 0.5))
-    kit.camera((0.4, -2.0, 2.1), (0.2, 9.0, -1.5), lens=20, fill=15)
+    # from above the head of the flight, looking down it (a flight steeper than the line of sight hides
+    # its lower half behind its brink); the frame shifted down so the horizon and the masts stay in
+    cam = kit.camera((0.3, -1.8, 3.0), (0.2, 10.0, 0.49), lens=20, fill=15)
+    cam.data.shift_y = -0.04
 
 
 def RNG_YARDS(k):
@@ -231,6 +233,8 @@ def fallen_colonnade():
     kit.box((7.0, 16, 4.0), (2.0, 30, 12.0), wall)
     kit.box((5.95, 15.5, 1.4), (0.2, 2.2, 2.6), kit.matte("#000000", 1.0))
     kit.rubble((5.0, 15.5, 0.0), 1.2, 16, wall, (0.15, 0.4))
+    # grey daylight on the wall's face, so that the breach reads as a black wound in it
+    kit.area((1.0, 13.0, 5.0), (6.0, 15.5, 1.5), "#c8d0d4", 400, 5.0, seen=False)
     # standing columns of the colonnade, near and far
     for i, y in enumerate((2, 6, 10, 22, 26, 30)):
         kit.column((-4.3, y, 0.0), 0.38, 5.6, stone)
