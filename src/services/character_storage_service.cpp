@@ -101,12 +101,13 @@ bool isAbsoluteReference(std::string_view reference) {
 
 // A portrait that names a picture file on disk: neither an asset key, nor a
 // network address, nor a bare file name (which is an asset name of the
-// characters folder), and an existing file.
+// characters folder), but an absolute path (a relative one would be read from
+// whatever folder the program was started in) of an existing file.
 bool isPortraitFile(const std::string& portrait) {
   if (portrait.empty() || portrait.starts_with("assets/") || isNetworkAddress(portrait)) {
     return false;
   }
-  if (portrait.find_first_of("/\\") == std::string::npos) return false;
+  if (!isAbsoluteReference(portrait) && !pathFromUtf8(portrait).is_absolute()) return false;
   return isFileNamed(portrait);
 }
 

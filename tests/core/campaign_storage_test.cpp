@@ -63,12 +63,10 @@ TEST(CampaignStorageTest, ShippedChaptersAreFoundInTheBundleFromAnyWorkingFolder
   writeFile(stale / "assets/campaigns/ember_road/chapter_01/story.json", "{}");
   test::TempDir empty;
 
-  const auto started = std::filesystem::current_path();
   for (const auto& folder : {bundle, stale.path(), empty.path()}) {
     SCOPED_TRACE(folder.string());
-    std::filesystem::current_path(folder);
+    const test::ScopedWorkingFolder workingFolder(folder);
     const auto campaigns = CampaignStorageService(fixture.environment).loadAllInstalledCampaigns();
-    std::filesystem::current_path(started);
     ASSERT_FALSE(campaigns.empty());
     const CampaignManifest& shipped = campaigns.front();
     ASSERT_EQ(shipped.id, "ember_road");

@@ -124,9 +124,13 @@ TEST(CharacterStorageTest, SavingCopiesAPortraitFileOnceAndWritesCompactJson) {
 TEST(CharacterStorageTest, PortraitReferencesThatAreNoFilesStayUnlessAPortraitIsSaved) {
   StorageFixture fixture;
   const CharacterStorageService service(fixture.environment);
+  // A relative path names no file, not even one under the working folder.
+  writeFile(fixture.temp / "pictures/aldric.png", "portrait bytes");
+  const test::ScopedWorkingFolder workingFolder(fixture.temp.path());
   const std::string references[] = {"assets/characters/ser_aldric.jpg",
                                     "https://pictures.invalid/aldric.jpg", "",
-                                    test::pathText(fixture.temp / "missing.jpg")};
+                                    test::pathText(fixture.temp / "missing.jpg"),
+                                    "pictures/aldric.png"};
   for (const auto& reference : references) {
     SCOPED_TRACE(reference);
     EXPECT_EQ(service.saveCharacter(character("Ser Aldric", reference)).portraitAsset, reference);
