@@ -82,7 +82,19 @@ def main(argv):
         return 1
     program, out = os.path.abspath(argv[1]), os.path.abspath(argv[2])
     os.makedirs(out, exist_ok=True)
-    for chapter_id, pictures in pictures_by_chapter(set(argv[3:])).items():
+    chapters = pictures_by_chapter(set(argv[3:]))
+    only = os.environ.get("TAVRUNE_LOOK_CHAPTER")
+    if only is None:
+        # One accessibility session per process (the library binds to the first bus it meets):
+        # each chapter is looked at by a process of its own.
+        for chapter_id in chapters:
+            env = dict(os.environ, TAVRUNE_LOOK_CHAPTER=chapter_id)
+            if subprocess.run([sys.executable, os.path.abspath(__file__), *argv[1:]], env=env).returncode:
+                return 1
+        return 0
+    for chapter_id, pictures in chapters.items():
+        if chapter_id != only:
+            continue
         with tempfile.TemporaryDirectory() as folder, Session(1280, 800) as session:
             campaign = copy_with_chapter_first(folder, chapter_id)
             documents = os.path.join(folder, "documents")

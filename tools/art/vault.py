@@ -1049,15 +1049,28 @@ def archivists_study():
     root.rotation_euler = (math.radians(18), 0, 0)
     hair_mat = kit.matte("#2a2420", 0.6)
     people.hair(root, hair_mat, "long")
-    # her hair floats out around her head as if she were still under water: loose locks fanning out
-    for k in range(13):
-        a = math.radians(-40 + k * 21 + rnd(-6, 6))
-        length = rnd(0.2, 0.3)
-        cx = 0.3 + math.cos(a) * (0.1 + length * 0.45)
-        cz = 1.78 + math.sin(a) * (0.1 + length * 0.45)
-        lock = kit.sphere((cx, 2.36 + rnd(-0.03, 0.05), cz), 0.5, hair_mat, segments=12,
-                          scale=(length, 0.03, 0.1))
-        lock.rotation_euler = (math.radians(rnd(-15, 15)), -a, 0)
+    # her hair floats out around her head as if she were still under water: a soft dark cloud whose
+    # edges thin out to nothing, in a few drifting masses
+    def build_drift():
+        b = kit.Nodes("hairdrift")
+        lw = b.n("ShaderNodeLayerWeight", {"Blend": 0.6})
+        fac = b.math("POWER", lw.outputs["Facing"], 0.6)
+        streak = b.n("ShaderNodeTexWave", {"Scale": 18.0, "Distortion": 4.0}, wave_type="BANDS")
+        b.link(b.pos(), streak.inputs["Vector"])
+        fac = b.math("MULTIPLY", fac, b.math("ADD", 0.55, b.math("MULTIPLY", streak.outputs["Fac"], 0.45)))
+        tr = b.n("ShaderNodeBsdfTransparent")
+        dif = b.principled(base="#1e1814", rough=0.7, spec=0.3)
+        mixs = b.n("ShaderNodeMixShader")
+        b.link(b.math("SUBTRACT", 1.0, fac, True), mixs.inputs[0])
+        b.link(tr.outputs[0], mixs.inputs[1])
+        b.link(dif.outputs[0], mixs.inputs[2])
+        return b.finish(mixs)
+    drift = kit.cached(("hairdrift",), build_drift)
+    for k, (dx, dz, sx_, sz, tilt) in enumerate(((0.0, 0.12, 0.26, 0.16, 0), (-0.14, 0.04, 0.16, 0.2, 30),
+                                                 (0.15, 0.06, 0.17, 0.19, -35), (-0.2, -0.08, 0.12, 0.16, 55),
+                                                 (0.2, -0.06, 0.12, 0.15, -50))):
+        lock = kit.sphere((0.3 + dx, 2.34, 1.76 + dz), 1.0, drift, segments=24, scale=(sx_, 0.09, sz))
+        lock.rotation_euler = (0, math.radians(tilt), 0)
     for sx in (-1, 1):
         kit.cylinder((0.3 + sx * 0.16, 1.98, 1.35), 0.045, 0.42, gown, rotation=(60, 0, 0), segments=10)
         kit.sphere((0.3 + sx * 0.14, 1.78, 1.29), 0.035, skin, segments=10)
