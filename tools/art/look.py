@@ -54,12 +54,18 @@ def pictures_by_chapter(wanted):
 
 
 def copy_with_chapter_first(folder, chapter_id):
-    """A copy of the campaign whose first chapter is `chapter_id`: the preview plays the first chapter."""
+    """A copy of the campaign that starts at `chapter_id` (the preview plays the first chapter); the
+    chapters before it are left out, those after it kept, and the hero starts with one of every item
+    (what the earlier chapters would have given), so the copy still checks clean."""
     target = os.path.join(folder, "sunken_vault")
     shutil.copytree(CAMPAIGN, target)
     path = os.path.join(target, "campaign.json")
     campaign = json.load(open(path, encoding="utf-8"))
-    campaign["chapters"].sort(key=lambda c: c["id"] != chapter_id)
+    ids = [c["id"] for c in campaign["chapters"]]
+    campaign["chapters"] = campaign["chapters"][ids.index(chapter_id):]
+    held = {entry["id"] for entry in campaign.get("starting_inventory", [])}
+    campaign.setdefault("starting_inventory", []).extend(
+        {"id": item, "qty": 1} for item in campaign.get("items", {}) if item not in held)
     with open(path, "w", encoding="utf-8") as file:
         json.dump(campaign, file, ensure_ascii=False, indent=2)
     return target
@@ -100,7 +106,11 @@ def main(argv):
             documents = os.path.join(folder, "documents")
             os.makedirs(documents)
             app = session.launch(program, documents, ["--preview", campaign])
-            app.wait_for_node("heading", "Preview \u00b7 The Sunken Vault")
+            try:
+                app.wait_for_node("heading", "Preview \u00b7 The Sunken Vault", timeout=60)
+            except Exception:
+                app.screenshot(os.path.join(out, chapter_id + "-failed.png"))
+                raise
             for picture, node_id, words in pictures:
                 app.resize(1280, 800)
                 go_to(app, node_id, words)
