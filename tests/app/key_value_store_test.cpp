@@ -48,6 +48,26 @@ class KeyValueStoreTest : public QObject {
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, store->openBox("bad name", BoxKind::Text));
   }
 
+  // What a transaction wrote stays only when it finished: a box opened and a
+  // value put before a failure are both gone, after a reopen too.
+  void aFailedTransactionLeavesNothingBehind() {
+    QTemporaryDir folder;
+    const std::filesystem::path dir = folder.path().toStdString();
+    {
+      auto store = KeyValueStore::open(dir);
+      store->inTransaction([&] { store->openBox("kept", BoxKind::Text).put("k", std::string("v")); });
+      QVERIFY_THROWS_EXCEPTION(std::runtime_error, store->inTransaction([&] {
+        store->openBox("dropped", BoxKind::Text).put("k", std::string("v"));
+        store->openBox("kept", BoxKind::Text).put("k", std::string("changed"));
+        throw std::runtime_error("stop");
+      }));
+      // The dropped box's kind was not recorded: it opens as the other kind.
+      QVERIFY(!store->openBox("dropped", BoxKind::Untyped).get("k"));
+    }
+    auto store = KeyValueStore::open(dir);
+    QCOMPARE(std::get<std::string>(*store->openBox("kept", BoxKind::Text).get("k")), std::string("v"));
+  }
+
   void startupOpensTheFourBoxesInOneFile() {
     QTemporaryDir folder;
     std::vector<std::string> lines;

@@ -150,6 +150,19 @@ KeyValueBox& KeyValueStore::openBox(std::string_view name, BoxKind kind) {
   return *boxes_.back();
 }
 
+void KeyValueStore::inTransaction(const std::function<void()>& work) {
+  const std::size_t boxesBefore = boxes_.size();
+  execute("BEGIN IMMEDIATE");
+  try {
+    work();
+    execute("COMMIT");
+  } catch (...) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    boxes_.resize(boxesBefore);
+    throw;
+  }
+}
+
 std::string KeyValueBox::table() const { return "\"box_" + name_ + "\""; }
 
 void KeyValueBox::put(std::string_view key, const BoxValue& value) {
@@ -193,10 +206,14 @@ std::unique_ptr<KeyValueStore> openStartupStore(const std::filesystem::path& doc
   try {
     std::filesystem::create_directories(documents);
     auto store = KeyValueStore::open(documents);
-    store->openBox(StartupBoxes::kCharacters, BoxKind::Text);
-    store->openBox(StartupBoxes::kCampaigns, BoxKind::Text);
-    store->openBox(StartupBoxes::kAssets, BoxKind::Untyped);
-    store->openBox(StartupBoxes::kSession, BoxKind::Text);
+    // A first start creates the four boxes: one commit, not four durable
+    // ones before the first frame.
+    store->inTransaction([&] {
+      store->openBox(StartupBoxes::kCharacters, BoxKind::Text);
+      store->openBox(StartupBoxes::kCampaigns, BoxKind::Text);
+      store->openBox(StartupBoxes::kAssets, BoxKind::Untyped);
+      store->openBox(StartupBoxes::kSession, BoxKind::Text);
+    });
     return store;
   } catch (const std::exception& error) {
     log(std::string("[KeyValueStore] Starting without the key-value store: ") + error.what());

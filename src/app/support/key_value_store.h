@@ -69,6 +69,12 @@ class KeyValueStore {
   // on failure or when the box exists with the other kind.
   KeyValueBox& openBox(std::string_view name, BoxKind kind);
 
+  // Runs work inside one transaction, so that what it writes reaches the disk
+  // with one durable commit (creating several boxes costs one commit, not one
+  // each). When work throws, everything it did is rolled back (boxes it
+  // opened included) and the exception passes on.
+  void inTransaction(const std::function<void()>& work);
+
   const std::filesystem::path& file() const { return file_; }
 
  private:
