@@ -432,8 +432,25 @@ static void report(const char* what, const std::string& label, double scale, con
   std::printf("  %-44s %8.1f %s\n", what, median(samples()[label]) * scale, unit);
 }
 
+// Another build of tavrune to measure beside this one (an earlier version,
+// copied beside this build's program so that it finds the same bundle), named
+// by TAVRUNE_BASELINE_APP; none when unset.
+static const char* baselineApp() {
+  const char* program = std::getenv("TAVRUNE_BASELINE_APP");
+  return program != nullptr && *program != '\0' ? program : nullptr;
+}
+
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  if (baselineApp() != nullptr) {
+    benchmark::RegisterBenchmark("BM_FirstFrame/baseline", BM_FirstFrame, "baseline",
+                                 baselineApp(), nullptr)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Repetitions(9)
+        ->ReportAggregatesOnly(true)
+        ->Unit(benchmark::kMillisecond);
+  }
   if (!startDisplay()) {
     std::fprintf(stderr, "first_frame_bench: cannot start Xvfb\n");
     return 1;
@@ -448,6 +465,7 @@ int main(int argc, char** argv) {
   // Warm the file cache (and create the key-value stores) before measuring,
   // and read the settled game's top bar.
   startUp(TAVRUNE_APP, emptyDocuments(), {});
+  if (baselineApp() != nullptr) startUp(baselineApp(), emptyDocuments(), {});
   startUp(BARE_WINDOW_APP, emptyDocuments(), {});
   startUp(BARE_WINDOW_APP, emptyDocuments(), {}, false, "--controls");
   const auto library = startUp(TAVRUNE_APP, emptyDocuments(), {}, true);
@@ -473,11 +491,17 @@ int main(int argc, char** argv) {
     std::printf("  %-44s %8.2f\n", "ratio tavrune / bare controls",
                 median(samples()["tavrune"]) / median(samples()["controls"]));
   }
+  if (!samples()["baseline"].empty() && !samples()["controls"].empty()) {
+    report("first frame, baseline tavrune (library)", "baseline", 1000, "ms");
+    std::printf("  %-44s %8.2f\n", "ratio baseline / bare controls",
+                median(samples()["baseline"]) / median(samples()["controls"]));
+  }
   report("first frame, tavrune (game to resume)", "resumed first frame", 1000, "ms");
   report("resumed game on screen after first frame", "resumed", 1000, "ms");
   report("RSS at first frame, bare Qt Quick window", "bare MiB", 1, "MiB");
   report("RSS at first frame, bare controls window", "controls MiB", 1, "MiB");
   report("RSS at first frame, tavrune (library)", "tavrune MiB", 1, "MiB");
+  report("RSS at first frame, baseline tavrune (library)", "baseline MiB", 1, "MiB");
   report("RSS at first frame, tavrune (game to resume)", "resumed first frame MiB", 1, "MiB");
   report("RSS with the resumed game on screen", "resumed game MiB", 1, "MiB");
 

@@ -4,7 +4,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Qt5Compat.GraphicalEffects
 import Tavrune
 
 // The campaign library, the home screen while no game runs: every installed
@@ -218,9 +217,7 @@ Page {
                     }
                 }
                 layer.enabled: true
-                layer.effect: OpacityMask {
-                    maskSource: Rectangle { width: 36; height: 36; radius: 18 }
-                }
+                layer.effect: RoundedMask { radius: 18 }
             }
             Rectangle {
                 anchors.fill: parent
@@ -331,12 +328,12 @@ Page {
             Accessible.onPressAction: root.activateCard(card.campaign)
 
             // The soft shadow under the card.
-            RectangularGlow {
+            SoftShadow {
                 anchors.fill: frame
-                anchors.topMargin: 6
-                glowRadius: 12
-                spread: 0.1
-                cornerRadius: 16 + glowRadius
+                anchors.margins: -blur
+                anchors.topMargin: 6 - blur
+                radius: 16
+                blur: 12
                 color: Qt.rgba(0, 0, 0, 0.45)
             }
 
@@ -349,9 +346,7 @@ Page {
                 Item {
                     anchors.fill: parent
                     layer.enabled: true
-                    layer.effect: OpacityMask {
-                        maskSource: Rectangle { width: frame.width; height: frame.height; radius: 16 }
-                    }
+                    layer.effect: RoundedMask { radius: 16 }
 
                     DynamicAssetImage {
                         objectName: "campaignCover"

@@ -4,7 +4,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Qt5Compat.GraphicalEffects
 import Tavrune
 
 // The campaign store, shown in the application's bottom sheet: the campaign
@@ -203,9 +202,7 @@ Item {
                                 Layout.preferredHeight: 64
                                 Layout.alignment: Qt.AlignTop
                                 layer.enabled: true
-                                layer.effect: OpacityMask {
-                                    maskSource: Rectangle { width: 64; height: 64; radius: 8 }
-                                }
+                                layer.effect: RoundedMask { radius: 8 }
                             }
 
                             ColumnLayout {

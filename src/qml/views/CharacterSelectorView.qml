@@ -4,7 +4,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Qt5Compat.GraphicalEffects
 import Tavrune
 
 // The roster: the user's characters as cards, optionally for one campaign. A
@@ -143,7 +142,6 @@ Page {
                             id: face
                             anchors.fill: parent
                             anchors.margins: 2
-                            visible: false
                             path: root.currentCharacter ? root.currentCharacter.effectivePortraitPath : ""
                             fit: Image.PreserveAspectCrop
                             fallback: Component {
@@ -158,17 +156,6 @@ Page {
                                     }
                                 }
                             }
-                        }
-                        Rectangle {
-                            id: circle
-                            anchors.fill: face
-                            radius: width / 2
-                            visible: false
-                        }
-                        OpacityMask {
-                            anchors.fill: face
-                            source: face
-                            maskSource: circle
                         }
                         Rectangle {
                             anchors.fill: parent
@@ -278,13 +265,7 @@ Page {
         Item {
             anchors.fill: parent
             layer.enabled: true
-            layer.effect: OpacityMask {
-                maskSource: Rectangle {
-                    width: card.width
-                    height: card.height
-                    radius: card.radius
-                }
-            }
+            layer.effect: RoundedMask { radius: card.radius }
 
             DynamicAssetImage {
                 id: portrait

@@ -4,7 +4,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Qt5Compat.GraphicalEffects
 import Tavrune
 
 // One character: portrait with name, level, class, hit points, money,
@@ -543,13 +542,7 @@ Item {
         Item {
             anchors.fill: parent
             layer.enabled: !cardPicture.showingFallback
-            layer.effect: OpacityMask {
-                maskSource: Rectangle {
-                    width: card.width
-                    height: card.height
-                    radius: card.radius
-                }
-            }
+            layer.effect: RoundedMask { radius: card.radius }
             DynamicAssetImage {
                 id: cardPicture
                 objectName: "cardPicture"

@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Tavrune
 
 // A portrait cropped to a circle (the picture fills it), or a person icon in
@@ -20,20 +19,10 @@ Item {
         anchors.fill: parent
         path: portrait.path
         fit: Image.PreserveAspectCrop
-        visible: false
-        fallback: Component { Item {} }
-    }
-    Rectangle {
-        id: circle
-        anchors.fill: parent
-        radius: width / 2
-        visible: false
-    }
-    OpacityMask {
-        anchors.fill: parent
-        source: face
-        maskSource: circle
         visible: !face.showingFallback
+        fallback: Component { Item {} }
+        layer.enabled: true
+        layer.effect: RoundedMask { radius: Math.min(width, height) / 2 }
     }
     Text {
         objectName: "portraitFallbackIcon"

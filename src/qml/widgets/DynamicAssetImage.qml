@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtQuick.Shapes
 import Tavrune
 
 // Shows the picture named by an asset reference, or a fallback:
@@ -70,25 +69,10 @@ Item {
         id: defaultFallback
         Item {
             objectName: "defaultFallback"
-            Shape {
+            RadialFill {
                 anchors.fill: parent
-                ShapePath {
-                    strokeWidth: -1
-                    fillGradient: RadialGradient {
-                        centerX: root.width / 2
-                        centerY: root.height / 2
-                        focalX: centerX
-                        focalY: centerY
-                        centerRadius: Math.min(root.width, root.height)
-                        GradientStop { position: 0; color: Theme.slate }
-                        GradientStop { position: 1; color: Theme.deepSlate }
-                    }
-                    startX: 0; startY: 0
-                    PathLine { x: root.width; y: 0 }
-                    PathLine { x: root.width; y: root.height }
-                    PathLine { x: 0; y: root.height }
-                    PathLine { x: 0; y: 0 }
-                }
+                centreColor: Theme.slate
+                edgeColor: Theme.deepSlate
             }
             Text {
                 anchors.centerIn: parent
