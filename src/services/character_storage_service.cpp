@@ -274,7 +274,8 @@ std::pair<std::string, std::string> CharacterStorageService::writeCharacterFileO
 
 InventoryItem CharacterStorageService::decoupleItemAsset(const CampaignManifest& campaign,
                                                          const InventoryItem& item,
-                                                         const Protagonist& protagonist) const {
+                                                         const Protagonist& protagonist,
+                                                         PictureCopy copy) const {
   const std::string slug = itemSlug(protagonist.name);
 
   // The catalogue entry: the campaign's own, else the first installed
@@ -319,6 +320,10 @@ InventoryItem CharacterStorageService::decoupleItemAsset(const CampaignManifest&
       *folder / pathFromUtf8(slug) / "items" / pathFromUtf8(safeFileNamePart(item.id) + ".jpg");
   if (isFile(target)) {
     result.asset = utf8FromPath(target);
+    return result;
+  }
+  if (copy == PictureCopy::Later) {
+    result.asset = source;
     return result;
   }
 

@@ -69,6 +69,12 @@ class CharacterStorageService {
                                        const CampaignProgressRecord& record,
                                        const Protagonist& protagonist) const;
 
+  // Whether decoupleItemAsset copies a picture that is not in the
+  // character's item folder yet (Now), or leaves the item at its source
+  // picture so that a later call, on a thread that may wait for the disk,
+  // copies it (Later).
+  enum class PictureCopy { Now, Later };
+
   // The item with its missing details filled from the campaign's item
   // catalogue (or, when it has no entry, from the first installed campaign
   // that has one) and its picture copied into the character's item folder.
@@ -76,7 +82,8 @@ class CharacterStorageService {
   // the network. Throws std::filesystem::filesystem_error when the item folder
   // cannot be created or a picture file cannot be copied.
   InventoryItem decoupleItemAsset(const CampaignManifest& campaign, const InventoryItem& item,
-                                  const Protagonist& protagonist) const;
+                                  const Protagonist& protagonist,
+                                  PictureCopy copy = PictureCopy::Now) const;
 
   // The merged roster: stock characters, heroes of shipped campaigns, heroes
   // of downloaded campaigns, saved characters. A character stands where its

@@ -464,6 +464,11 @@ void GameController::autoSaveProgress() {
 
   // Item pictures move into the character's own folder, one item after
   // another. An inventory whose pictures all lie there already stays as it is.
+  // With a save writer the copying is its work: the item keeps its source
+  // picture here until a save has copied it, and the file written holds the
+  // copy (see writeProgress).
+  const auto pictures = environment_.saves ? CharacterStorageService::PictureCopy::Later
+                                           : CharacterStorageService::PictureCopy::Now;
   const bool decoupled =
       std::all_of(player->inventory.begin(), player->inventory.end(),
                   [](const InventoryItem& item) { return liesInCharactersFolder(item.asset); });
@@ -474,7 +479,7 @@ void GameController::autoSaveProgress() {
       if (liesInCharactersFolder(item.asset)) {
         handled.push_back(item);
       } else {
-        handled.push_back(characters_.decoupleItemAsset(*campaign, item, protagonist));
+        handled.push_back(characters_.decoupleItemAsset(*campaign, item, protagonist, pictures));
       }
     }
     player->inventory = std::move(handled);
@@ -531,10 +536,12 @@ void GameController::autoSaveProgress() {
   updated.completionLogs = std::move(log);
   publish(state_.copyWith({.playerState = next}));
 
-  writeProgress(updated, id);
+  writeProgress(updated, campaign);
 }
 
-void GameController::writeProgress(const Protagonist& character, const std::string& campaignId) {
+void GameController::writeProgress(const Protagonist& character,
+                                   const std::shared_ptr<const CampaignManifest>& campaign) {
+  const std::string& campaignId = campaign->id;
   if (!environment_.saves) {
     const auto notice = writeCharacterChecked(characters_, environment_, character, *characterFile_);
     characters_.saveLastSession(character.name, campaignId);
@@ -550,11 +557,20 @@ void GameController::writeProgress(const Protagonist& character, const std::stri
   const CharacterStorageService storage(onWriter);
   environment_.saves->submit(
       "character:" + fileStem(character.name),
-      [storage, environment = onWriter, character, file = characterFile_,
+      [storage, environment = onWriter, character, campaign, file = characterFile_,
        writer = std::weak_ptr<SaveWriter>(environment_.saves)] {
         std::optional<std::string> notice;
         try {
-          notice = writeCharacterChecked(storage, environment, character, *file);
+          // The item pictures the turn left at their source are copied into
+          // the character's folder first, and the file names the copies.
+          Protagonist written = character;
+          if (CampaignProgressRecord* record = written.campaignProgress.find(campaign->id)) {
+            for (auto& item : record->inventory) {
+              if (!liesInCharactersFolder(item.asset))
+                item = storage.decoupleItemAsset(*campaign, item, written);
+            }
+          }
+          notice = writeCharacterChecked(storage, environment, written, *file);
         } catch (const std::exception& error) {
           environment.debug(std::string("[GameController] Save failed: ") + error.what());
           throw std::runtime_error(std::string("Progress could not be saved: ") + error.what());

@@ -167,7 +167,8 @@ class GameController {
   void saveOrReport();
   // Writes the character and the last session: at once, or through the
   // environment's save writer, which reports a failure on its own.
-  void writeProgress(const Protagonist& character, const std::string& campaignId);
+  void writeProgress(const Protagonist& character,
+                     const std::shared_ptr<const CampaignManifest>& campaign);
   // Waits (bounded) for the saves being written; one that cannot finish in
   // time is kept in lastError.
   void awaitSaves();

@@ -905,6 +905,48 @@ TEST_F(BackgroundSaveTest, EveryFailedSaveIsReportedAndTheGameGoesOn) {
   EXPECT_EQ(savedHero().campaignProgress.find("crypt")->currentNodeId, "hall");
 }
 
+// A picture gained in a turn is copied by the writer, not by the turn: the
+// published item shows the campaign's picture until the copy is there, and
+// the file written names the copy.
+TEST_F(BackgroundSaveTest, AnItemPictureGainedInATurnIsCopiedByTheWriter) {
+  const auto folder = documents / "Tavrune/campaigns/crypt";
+  auto manifest = parseObject(test::readFile(folder / "campaign.json"));
+  manifest["items"].as_object()["key"] = {{"name", "Iron Key"}, {"asset", "key.png"}};
+  test::writeFile(folder / "campaign.json", json::serialize(manifest));
+  auto story = parseObject(test::readFile(folder / "chapter_01/story.json"));
+  for (auto& entry : story["nodes"].as_object()["gate"].as_object()["choices"].as_array()) {
+    if (entry.as_object()["id"] == "enter")
+      entry.as_object()["actions"].as_array().push_back({{"type", "ADD_INVENTORY"}, {"key", "key"}});
+  }
+  test::writeFile(folder / "chapter_01/story.json", json::serialize(story));
+  test::writeFile(folder / "key.png", "the key's picture");
+  const auto copy = documents / "Tavrune/characters/ann/items/key.jpg";
+  const auto itemKey = [this]() -> std::string {
+    for (const auto& item : state().playerState->inventory)
+      if (item.id == "key") return item.asset;
+    return "none";
+  };
+
+  start();
+  holdWriterFor(std::chrono::milliseconds(150));
+  controller->makeChoice(choice("enter"));
+  EXPECT_EQ(state().currentNodeId, "hall");
+  EXPECT_EQ(itemKey(), test::pathText(folder / "key.png"));
+  EXPECT_FALSE(std::filesystem::exists(copy));
+
+  ASSERT_TRUE(environment.saves->waitUntilIdle(std::chrono::seconds(10)));
+  EXPECT_FALSE(controller->lastError().has_value()) << *controller->lastError();
+  EXPECT_EQ(test::readFile(copy), "the key's picture");
+  const Protagonist hero = savedHero();
+  const auto& saved = hero.campaignProgress.find("crypt")->inventory;
+  ASSERT_TRUE(std::any_of(saved.begin(), saved.end(), [&](const InventoryItem& item) {
+    return item.id == "key" && item.asset == test::pathText(copy);
+  }));
+  // The next turn finds the copy and shows it.
+  controller->makeChoice(choice("back"));
+  EXPECT_EQ(itemKey(), test::pathText(copy));
+}
+
 TEST_F(BackgroundSaveTest, APreparedResumeStartsTheLastSession) {
   start();
   controller->makeChoice(choice("enter"));
