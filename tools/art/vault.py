@@ -248,7 +248,8 @@ def fallen_colonnade():
     for k, (x, y, rz) in enumerate(((0.2, 14.0, 78), (0.4, 16.2, 96), (-0.2, 18.4, 84))):
         col = kit.cylinder((x, y, -1.3 + 0.25 * (k == 1)), 0.42, 6.4, stone, rotation=(0, 90, rz), segments=20)
         weed_strands(x - 2.4, x + 2.4, y, -1.3 - 0.3 + 0.25 * (k == 1), 26, (0.1, 0.4))
-    kit.camera((-3.0, 3.0, 1.8), (1.5, 17, -0.4), lens=26)
+    # aimed between the gap and the breach, so that the square the wide layout keeps holds both
+    kit.camera((-3.0, 3.0, 1.8), (2.8, 17, -0.2), lens=26)
 
 
 def booth(x, y, z, mat, lit=False, facing=1, shutter=None):
@@ -627,7 +628,10 @@ def vault_cover():
     # the barnacled gate in the flank at the foot of the cut, the pale ward ring crawling over it
     y = FLANK_Y - 0.05
     z = FOOT_Z + 2.1
-    kit.box((0.0, y, z - 0.2), (2.6, 0.3, 4.2), kit.metal("#2a1c14", 0.7, rust=1.0))
+    # the doors: square below the arch's springing, round above it, filling the arch and no more
+    rust = kit.metal("#2a1c14", 0.7, rust=1.0)
+    kit.box((0.0, y, (FOOT_Z + z) / 2), (2.6, 0.3, z - FOOT_Z), rust)
+    kit.cylinder((0.0, y, z), 1.3, 0.3, rust, rotation=(90, 0, 0), segments=32)
     kit.arch_ring((0.0, y - 0.25, z), 2.9, 0.45, 0.6, kit.stone("#262a28", "#0b0d0c", 0.8, 0.55, 0.5, wet=0.6),
                   stones=13)
     kit.torus((0.0, y - 0.35, z + 0.2), 1.35, 0.02, kit.emission("#d8ecff", 5.0), rotation=(90, 0, 0), major_seg=64,
@@ -1506,12 +1510,19 @@ def vault_heart():
         body_ob = kit.sphere((r * math.cos(a), r * math.sin(a), rnd(1.0, 5.0)), 0.28, fish, segments=12,
                              scale=(1.0, 0.28, 0.38))
         body_ob.rotation_euler = (0, 0, a + math.pi / 2)
+        # a forked tail behind it, so that it reads as a fish and not as a stone
+        tx, ty = math.cos(a + math.pi / 2) * 0.3, math.sin(a + math.pi / 2) * 0.3
+        for tilt in (35, -35):
+            fin = kit.sphere((body_ob.location.x - tx, body_ob.location.y - ty, body_ob.location.z), 0.14, fish,
+                             segments=8, scale=(1.0, 0.15, 0.35))
+            fin.rotation_euler = (math.radians(tilt), 0, a + math.pi / 2)
     black = kit.stone("#141616", "#050606", 1.5, 0.3, 0.3)
     kit.cylinder((0, 1.0, 0.6), 0.3, 1.2, black, segments=8)
     kit.box((0, 1.0, 1.25), (0.7, 0.7, 0.1), black)
     kit.sphere((0, 1.0, 1.52), 0.17, kit.glass("#40ffc0", 0.8, 0.05), segments=32)
     kit.sphere((0, 1.0, 1.52), 0.07, kit.emission("#a0ffe0", 2.5), segments=16)
-    kit.point((0, 1.0, 1.55), "#60ffd0", 90, 0.15, fog=True)
+    # a small light at the heart: a large one would show through the crystal as a white disc
+    kit.point((0, 1.0, 1.55), "#60ffd0", 70, 0.02, fog=True).visible_transmission = False
     # the ladder behind the pillar climbing into the shaft
     iron = kit.metal("#2a2622", 0.5, rust=0.8)
     for sx in (-0.25, 0.25):
