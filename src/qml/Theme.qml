@@ -36,6 +36,8 @@ QtObject {
     // Hit points: healthy from 30 % up, low below.
     readonly property color hpGood: "#98C379"
     readonly property color hpLow: "#E06C75"
+    // The ring around the control that has the keyboard focus.
+    readonly property color focusRing: "#FFE9A3"
     // The border of a card that can be pressed to resume a campaign.
     readonly property color resumable: "#7DB7D9"
 

@@ -28,6 +28,13 @@ TestCase {
         }
     }
 
+    // What opens sheets in the keyboard tests.
+    Button {
+        id: opener
+        objectName: "opener"
+        text: "Open"
+    }
+
     SignalSpy { id: finishedSpy; signalName: "finished" }
 
     function openSheet() {
@@ -53,6 +60,7 @@ TestCase {
         compare(sheet.y, 10)
         compare(findChild(sheet.contentItem, "sheetContent").height, 990 - 8 - 4 - 8)
         compare(sheet.contentItem.Accessible.name, "Test sheet")
+        compare(sheet.title, "Test sheet", "what a screen reader announces for the dialog")
         sheet.close()
         expectClosedWith(undefined)
     }
@@ -63,6 +71,7 @@ TestCase {
             { tag: "tap on the barrier" },
             { tag: "drag down" },
             { tag: "escape" },
+            { tag: "the handle pressed with the keyboard" },
         ]
     }
 
@@ -75,8 +84,13 @@ TestCase {
             mouseClick(testCase, 100, 5)
         } else if (data.tag === "drag down") {
             mouseDrag(panel, 60, 300, 0, 400, Qt.LeftButton, Qt.NoModifier, 10)
-        } else {
+        } else if (data.tag === "escape") {
             keyClick(Qt.Key_Escape)
+        } else {
+            const handle = findChild(panel, "sheetDragHandle")
+            compare(handle.Accessible.name, "Close")
+            handle.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Space)
         }
         expectClosedWith(undefined)
     }
@@ -100,5 +114,32 @@ TestCase {
         mouseClick(yes)
         tryVerify(() => settled, 2000)
         compare(value, true)
+    }
+
+    // Opened from the keyboard, the sheet puts the focus (with its ring) on
+    // its first control; closed, it gives the focus back to the opener, ring
+    // and all. Opened by a click, no ring shows on either.
+    function test_focusGoesInAndBackToTheOpener_data() {
+        return [
+            { tag: "keyboard", reason: Qt.TabFocusReason, ring: true },
+            { tag: "mouse", reason: Qt.MouseFocusReason, ring: false },
+        ]
+    }
+
+    function test_focusGoesInAndBackToTheOpener(data) {
+        testCase.forceActiveFocus()
+        opener.forceActiveFocus(data.reason)
+        const sheet = openSheet()
+        const yes = findChild(sheet.contentItem, "yesButton")
+        if (data.ring) {
+            verify(yes.activeFocus, "the content's first control")
+            verify(yes.visualFocus)
+        } else {
+            verify(sheet.activeFocus, "the sheet holds the keyboard")
+        }
+        keyClick(Qt.Key_Escape)
+        expectClosedWith(undefined)
+        tryVerify(() => opener.activeFocus, 2000)
+        compare(opener.visualFocus, data.ring)
     }
 }

@@ -60,10 +60,10 @@ class JourneyTest(SessionTestCase):
 
             # The game: a few turns and a dice check through the dialog.
             app.wait_for_node("push button", "Map")
-            app.wait_for_node("label", "EBB STAIR")
+            app.wait_for_node("heading", "EBB STAIR")
             self.choose(app, "Take the slick stair down toward the vault")
             self.choose(app, "Follow the fallen colonnade along the wall")
-            app.wait_for_node("label", "FALLEN COLONNADE")
+            app.wait_for_node("heading", "FALLEN COLONNADE")
             self.choose(app, "Leap from column to fallen column")
             proceed = app.wait_for_node("push button", "Continue Story")
             verdicts = [text for text in app.texts() if "(Target >= 12)" in text]

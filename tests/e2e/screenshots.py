@@ -192,7 +192,7 @@ def settled(app):
 def story_node(app):
     """The first node of the shipped campaign: its picture, text and choices."""
     app.wait_for_node("push button", "Take the slick stair down toward the vault")
-    app.wait_for_node("label", "EBB STAIR")
+    app.wait_for_node("heading", "EBB STAIR")
     settled(app)
 
 
@@ -200,7 +200,7 @@ def story_locked_choice(app):
     """The barnacled gate, whose doors stay locked until the ward is quieted."""
     app.press(app.wait_for_node("push button", "Take the slick stair down toward the vault"))
     app.press(app.wait_for_node("push button", "Walk up to the barnacled doors"))
-    app.wait_for_node("label", "BARNACLED GATE")
+    app.wait_for_node("heading", "BARNACLED GATE")
     app.wait_for_node("label", "The ward still burns across the seam of the doors.")
     settled(app)
 
@@ -237,7 +237,7 @@ def shell_control(app, name):
 def in_game(app):
     """The resumed game in the shell: the colonnade, two turns in."""
     shell_control(app, "Map")
-    app.wait_for_node("label", "FALLEN COLONNADE")
+    app.wait_for_node("heading", "FALLEN COLONNADE")
 
 
 def game(app):

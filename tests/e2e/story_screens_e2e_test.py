@@ -46,10 +46,10 @@ class StoryScreensTest(SessionTestCase):
     def test_plays_turns_a_dice_check_a_death_and_a_restart(self):
         app = self.launch("sunken_vault", "Tamsin Harrow")
         self.choice(app, "Take the slick stair down toward the vault")
-        app.wait_for_node("label", "EBB STAIR")
+        app.wait_for_node("heading", "EBB STAIR")
         self.choose(app, "Take the slick stair down toward the vault")
         self.choose(app, "Walk up to the barnacled doors")
-        app.wait_for_node("label", "BARNACLED GATE")
+        app.wait_for_node("heading", "BARNACLED GATE")
 
         # A locked choice: its lock line is its description; pressing it does nothing.
         locked = self.choice(app, "Put your shoulder to the doors and go in")
@@ -57,7 +57,7 @@ class StoryScreensTest(SessionTestCase):
         app.press(locked)
         self.choose(app, "Step back to the foot of the stair")
         self.choose(app, "Follow the fallen colonnade along the wall")
-        app.wait_for_node("label", "FALLEN COLONNADE")
+        app.wait_for_node("heading", "FALLEN COLONNADE")
 
         # A dice check through the dialog.
         leap = self.choice(app, "Leap from column to fallen column")
@@ -87,23 +87,23 @@ class StoryScreensTest(SessionTestCase):
 
         app.press(restart)
         self.choice(app, "Take the slick stair down toward the vault")
-        app.wait_for_node("label", "EBB STAIR")
+        app.wait_for_node("heading", "EBB STAIR")
         app.wait_gone("push button", "Restart Chapter")
 
     def test_keys_press_available_cards_and_a_missing_picture_shows_the_offline_panel(self):
         app = self.launch("old_mill", "Wren")
-        app.wait_for_node("label", "OLD MILL")
+        app.wait_for_node("heading", "OLD MILL")
         app.wait_for_node("label", "OLD MILL GATE")
         app.wait_for_node("label", "SCENE VISUAL OFFLINE")
         guide = self.choice(app, "Follow the guide")
         self.assertEqual(guide.description,
                          "Requires: Met Guide \u2022 Prerequisite already resolved")
 
-        app.click(app.find("label", "OLD MILL"))  # the window takes the keyboard
+        app.click(app.find("heading", "OLD MILL"))  # the window takes the keyboard
         app.key("5")  # a locked card: nothing happens
         app.key("1")  # "Walk to the mill race"
         app.wait_for_node("push button", "Back to the yard")
-        app.wait_for_node("label", "LOCATION")
+        app.wait_for_node("heading", "LOCATION")
         app.wait_for_node("label", "MAP ROOM.PNG")
         self.assertIn("The race runs dark and fast.", self.description(app))
 

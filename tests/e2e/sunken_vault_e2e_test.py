@@ -157,9 +157,10 @@ class SunkenVaultTest(SessionTestCase):
 
     @staticmethod
     def story_screen(app):
-        """What the story screen shows: (the names of the showing labels before
-        the "AVAILABLE ACTIONS" header, the choice cards after it). A card
-        scrolled out of sight is still a card of the node."""
+        """What the story screen shows: (the names of the showing labels and
+        the location's heading before the "AVAILABLE ACTIONS" header, the
+        choice cards after it). A card scrolled out of sight is still a card
+        of the node."""
         header = app.find("label", "AVAILABLE ACTIONS")
         if header is None:
             return None, None
@@ -167,7 +168,9 @@ class SunkenVaultTest(SessionTestCase):
         siblings = [column.getChildAtIndex(i) for i in range(column.childCount)]
         at = next(i for i, node in enumerate(siblings) if node == header)
         labels = [node.name for node in siblings[:at]
-                  if node.getRoleName() == "label" and node.name and app.showing(node)]
+                  if (node.getRoleName() == "label"
+                      or (node.getRoleName() == "heading" and node.name != VAULT))
+                  and node.name and app.showing(node)]
         cards = []
         for node in siblings[at + 1:]:
             if node.getRoleName() != "push button":

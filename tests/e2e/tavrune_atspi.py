@@ -264,6 +264,26 @@ class App:
         nodes = self.find_all(role, name, showing, within)
         return nodes[0] if nodes else None
 
+    def focused(self):
+        """The showing node that holds the keyboard focus, or None."""
+        import pyatspi
+        nodes = [node for node in self.find_all()
+                 if node.getState().contains(pyatspi.STATE_FOCUSED)]
+        return nodes[-1] if nodes else None
+
+    def wait_for_focus(self, role, name, timeout=DEFAULT_TIMEOUT):
+        """Waits until the node with that role and name holds the keyboard focus."""
+        def focus_is_there():
+            node = self.focused()
+            return node is not None and node.getRoleName() == role and node.name == name
+        try:
+            return self.wait_for(lambda: focus_is_there() and self.focused(), timeout,
+                                  f'the focus on {role} "{name}"')
+        except HarnessError as error:
+            node = self.focused()
+            where = f'{node.getRoleName()} "{node.name}"' if node is not None else "nothing"
+            raise HarnessError(f"{error}; it is on {where}") from None
+
     def wait_for(self, predicate, timeout=DEFAULT_TIMEOUT, describe="the window's state"):
         """Polls predicate until it returns a true value, which it returns."""
         def check():

@@ -46,6 +46,9 @@ Page {
     readonly property url libraryPage: Qt.resolvedUrl("CampaignSelectorView.qml")
 
     background: Rectangle { color: Theme.background }
+    // The page's focus goes to its current card (or the store button of an
+    // empty library) whenever the page gets the keyboard.
+    focus: true
 
     CampaignLibraryActions {
         id: actions
@@ -103,6 +106,10 @@ Page {
 
     // Asks before uninstalling a downloaded campaign.
     function confirmUninstall(campaign) {
+        const window = root.Window.window
+        uninstallDialog.opener = window ? window.activeFocusItem : null
+        uninstallDialog.openedByKeyboard = KeyboardFocus.keyboardInUse
+                || (!!uninstallDialog.opener && uninstallDialog.opener.visualFocus === true)
         uninstallDialog.campaign = campaign
         uninstallDialog.open()
     }
@@ -254,6 +261,13 @@ Page {
         visible: CampaignListProvider.loaded && CampaignListProvider.error === ""
                  && CampaignListProvider.count === 0
         spacing: 16
+        onVisibleChanged: {
+            if (visible) {
+                openStoreButton.focus = true
+                if (KeyboardFocus.focusIsIdle(root))
+                    KeyboardFocus.moveTo(openStoreButton)
+            }
+        }
 
         Text {
             Layout.alignment: Qt.AlignHCenter
@@ -277,6 +291,13 @@ Page {
             Accessible.name: text
             Accessible.onPressAction: openStoreButton.clicked()
             onClicked: root.openCampaignStore()
+            Keys.onReturnPressed: openStoreButton.clicked()
+            Keys.onEnterPressed: openStoreButton.clicked()
+            FocusRing {
+                target: openStoreButton.background
+                shown: openStoreButton.visualFocus
+                controlRadius: 2
+            }
             contentItem: RowLayout {
                 spacing: 8
                 Text {
@@ -307,190 +328,43 @@ Page {
         bottomMargin: 24
         clip: true
         boundsBehavior: Flickable.StopAtBounds
+        // The current card takes the page's focus; the cards move it with the
+        // arrow keys themselves, so that the ring follows.
+        focus: true
+        onVisibleChanged: {
+            if (visible) {
+                list.focus = true
+                if (KeyboardFocus.focusIsIdle(root))
+                    KeyboardFocus.moveTo(list)
+            }
+        }
+        keyNavigationEnabled: false
+        onActiveFocusChanged: if (activeFocus) Qt.callLater(KeyboardFocus.enterList, list)
+        onCountChanged: if (activeFocus) Qt.callLater(KeyboardFocus.enterList, list)
+        cacheBuffer: 400
         Accessible.role: Accessible.List
         Accessible.name: "Campaigns"
         ScrollBar.vertical: ScrollBar {}
 
-        delegate: Item {
-            id: card
-
-            required property var campaign
-            required property int index
-
-            objectName: "campaignCard_" + campaign.id
+        delegate: CampaignCard {
             x: 20
             width: ListView.view.width - 40
             height: 200
-
-            Accessible.role: Accessible.Button
-            Accessible.name: campaign.title
-            Accessible.description: "by " + campaign.author
-            Accessible.onPressAction: root.activateCard(card.campaign)
-
-            // The soft shadow under the card.
-            SoftShadow {
-                anchors.fill: frame
-                anchors.margins: -blur
-                anchors.topMargin: 6 - blur
-                radius: 16
-                blur: 12
-                color: Qt.rgba(0, 0, 0, 0.45)
+            chapterBadgeText: actions.chapterBadge(campaign)
+            onClicked: root.activateCard(campaign)
+            onUninstallRequested: root.confirmUninstall(campaign)
+            onActiveFocusChanged: {
+                if (activeFocus) {
+                    list.currentIndex = index
+                    list.positionViewAtIndex(index, ListView.Contain)
+                }
             }
-
-            Rectangle {
-                id: frame
-                anchors.fill: parent
-                radius: 16
-                color: Theme.background
-
-                Item {
-                    anchors.fill: parent
-                    layer.enabled: true
-                    layer.effect: RoundedMask { radius: 16 }
-
-                    DynamicAssetImage {
-                        objectName: "campaignCover"
-                        anchors.fill: parent
-                        path: card.campaign.resolvedCoverPath
-                    }
-                    Rectangle {
-                        anchors.fill: parent
-                        gradient: Gradient {
-                            GradientStop { position: 0; color: Theme.cardShadeTop }
-                            GradientStop { position: 1; color: Theme.cardShadeBottom }
-                        }
-                    }
-                }
-
-                Rectangle {
-                    anchors.fill: parent
-                    radius: 16
-                    color: "transparent"
-                    border.color: Qt.rgba(Theme.gold.r, Theme.gold.g, Theme.gold.b, 0.35)
-                    border.width: 1
-                }
-
-                MouseArea {
-                    anchors.fill: parent
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: root.activateCard(card.campaign)
-                }
-
-                ColumnLayout {
-                    anchors.fill: parent
-                    anchors.margins: 20
-                    spacing: 8
-
-                    RowLayout {
-                        Layout.fillWidth: true
-                        spacing: 12
-
-                        ColumnLayout {
-                            Layout.fillWidth: true
-                            Layout.alignment: Qt.AlignTop
-                            spacing: 4
-                            Label {
-                                Layout.fillWidth: true
-                                text: card.campaign.title
-                                color: Theme.gold
-                                font.pixelSize: 18
-                                font.bold: true
-                                elide: Text.ElideRight
-                            }
-                            Label {
-                                Layout.fillWidth: true
-                                text: "by " + card.campaign.author
-                                color: Theme.white(0.7)
-                                font.pixelSize: 13
-                                elide: Text.ElideRight
-                            }
-                        }
-
-                        ColumnLayout {
-                            Layout.alignment: Qt.AlignTop | Qt.AlignRight
-                            spacing: 8
-
-                            Rectangle {
-                                objectName: "chapterBadge"
-                                Layout.alignment: Qt.AlignRight
-                                implicitWidth: badgeRow.implicitWidth + 16
-                                implicitHeight: badgeRow.implicitHeight + 8
-                                radius: 12
-                                color: Qt.rgba(0, 0, 0, 0.45)
-                                border.color: Qt.rgba(Theme.gold.r, Theme.gold.g, Theme.gold.b, 0.5)
-                                RowLayout {
-                                    id: badgeRow
-                                    anchors.centerIn: parent
-                                    spacing: 6
-                                    Text {
-                                        text: "menu_book"
-                                        font.family: Theme.iconFont
-                                        font.pixelSize: 14
-                                        color: Theme.gold
-                                    }
-                                    Label {
-                                        objectName: "chapterBadgeText"
-                                        text: actions.chapterBadge(card.campaign)
-                                        color: Theme.gold
-                                        font.pixelSize: 12
-                                        font.bold: true
-                                    }
-                                }
-                            }
-
-                            Rectangle {
-                                id: uninstallBadge
-                                objectName: "uninstallBadge"
-                                Layout.alignment: Qt.AlignRight
-                                visible: !card.campaign.isBundled
-                                implicitWidth: uninstallRow.implicitWidth + 16
-                                implicitHeight: uninstallRow.implicitHeight + 8
-                                radius: 12
-                                color: Qt.rgba(Theme.danger.r, Theme.danger.g, Theme.danger.b, 0.18)
-                                border.color: Theme.danger
-
-                                Accessible.role: Accessible.Button
-                                Accessible.name: "Uninstall"
-                                Accessible.description: card.campaign.title
-                                Accessible.onPressAction: root.confirmUninstall(card.campaign)
-
-                                RowLayout {
-                                    id: uninstallRow
-                                    anchors.centerIn: parent
-                                    spacing: 6
-                                    Text {
-                                        text: "delete"
-                                        font.family: Theme.iconFont
-                                        font.pixelSize: 14
-                                        color: Theme.danger
-                                    }
-                                    Label {
-                                        text: "Uninstall"
-                                        color: Theme.danger
-                                        font.pixelSize: 12
-                                        font.bold: true
-                                    }
-                                }
-                                MouseArea {
-                                    anchors.fill: parent
-                                    cursorShape: Qt.PointingHandCursor
-                                    onClicked: root.confirmUninstall(card.campaign)
-                                }
-                            }
-                        }
-                    }
-
-                    Item { Layout.fillHeight: true }
-
-                    Label {
-                        Layout.fillWidth: true
-                        text: card.campaign.description
-                        color: Theme.white(0.85)
-                        font.pixelSize: 14
-                        wrapMode: Text.Wrap
-                        maximumLineCount: 2
-                        elide: Text.ElideRight
-                    }
+            Keys.onUpPressed: KeyboardFocus.stepInList(list, -1)
+            Keys.onDownPressed: KeyboardFocus.stepInList(list, 1)
+            Keys.onPressed: event => {
+                if (event.key === Qt.Key_Home || event.key === Qt.Key_End) {
+                    KeyboardFocus.stepInList(list, event.key === Qt.Key_Home ? -Infinity : Infinity)
+                    event.accepted = true
                 }
             }
         }
@@ -505,6 +379,10 @@ Page {
         property var campaign: null
         // true (Uninstall), false (Cancel), or undefined (a tap outside, Escape).
         property var answer: undefined
+        // The control that opened the dialog gets the focus back; after an
+        // uninstall it is gone with its card and the list takes it.
+        property Item opener: null
+        property bool openedByKeyboard: false
 
         parent: Overlay.overlay
         anchors.centerIn: parent
@@ -525,10 +403,18 @@ Page {
             // game still being read gives way to it.
             GameControllerProvider.cancelResume()
         }
+        onOpened: {
+            if (openedByKeyboard)
+                cancelUninstall.forceActiveFocus(Qt.TabFocusReason)
+        }
         onClosed: {
             if (answer === true && campaign)
                 root.uninstall(campaign)
             campaign = null
+            const back = opener && opener.visible ? opener : list
+            opener = null
+            if (!KeyboardFocus.popupHasFocus(root))
+                back.forceActiveFocus(openedByKeyboard ? Qt.TabFocusReason : Qt.PopupFocusReason)
         }
 
         function finish(value) {
@@ -557,6 +443,13 @@ Page {
                 Accessible.name: text
                 Accessible.onPressAction: cancelUninstall.clicked()
                 onClicked: uninstallDialog.finish(false)
+                Keys.onReturnPressed: cancelUninstall.clicked()
+                Keys.onEnterPressed: cancelUninstall.clicked()
+                FocusRing {
+                    target: cancelUninstall.background
+                    shown: cancelUninstall.visualFocus
+                    controlRadius: 2
+                }
             }
             Button {
                 id: confirmUninstallButton
@@ -568,6 +461,13 @@ Page {
                 Accessible.description: uninstallDialog.campaign ? uninstallDialog.campaign.title : ""
                 Accessible.onPressAction: confirmUninstallButton.clicked()
                 onClicked: uninstallDialog.finish(true)
+                Keys.onReturnPressed: confirmUninstallButton.clicked()
+                Keys.onEnterPressed: confirmUninstallButton.clicked()
+                FocusRing {
+                    target: confirmUninstallButton.background
+                    shown: confirmUninstallButton.visualFocus
+                    controlRadius: 2
+                }
             }
         }
     }

@@ -63,34 +63,49 @@ Item {
             }
 
             // The server in use; pressing it switches to the other one for the whole run.
-            Rectangle {
+            AbstractButton {
                 id: chip
                 objectName: "serverChip"
+                // Blue for the production server, slate for the development one.
+                readonly property color color: CampaignServerProvider.useProduction ? Theme.productionServer
+                                                                                    : Theme.developmentServer
+                focusPolicy: Qt.StrongFocus
+                hoverEnabled: true
                 implicitWidth: chipLabel.implicitWidth + 16
                 implicitHeight: chipLabel.implicitHeight + 8
-                radius: 4
-                color: CampaignServerProvider.useProduction ? Theme.productionServer
-                                                            : Theme.developmentServer
 
                 Accessible.role: Accessible.Button
                 Accessible.name: CampaignServerProvider.addressLabel
                 Accessible.description: CampaignServerProvider.useProduction
                                         ? "Production campaign server" : "Development campaign server"
-                Accessible.onPressAction: session.toggleServer()
+                Accessible.onPressAction: chip.clicked()
+                Keys.onReturnPressed: chip.clicked()
+                Keys.onEnterPressed: chip.clicked()
+                onClicked: session.toggleServer()
 
-                Text {
+                HoverHandler {
+                    cursorShape: Qt.PointingHandCursor
+                }
+
+                background: Rectangle {
+                    radius: 4
+                    color: chip.down ? Qt.darker(chip.color, 1.2)
+                         : chip.hovered ? Qt.lighter(chip.color, 1.15) : chip.color
+                }
+                contentItem: Text {
                     id: chipLabel
-                    anchors.centerIn: parent
                     text: CampaignServerProvider.addressLabel
                     color: "white"
                     font.pixelSize: 10
                     font.bold: true
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    Accessible.ignored: true
                 }
-
-                MouseArea {
-                    anchors.fill: parent
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: session.toggleServer()
+                FocusRing {
+                    shown: chip.visualFocus
+                    offset: 2
+                    controlRadius: 4
                 }
             }
         }
@@ -141,6 +156,13 @@ Item {
                     Accessible.name: text
                     Accessible.onPressAction: retryButton.clicked()
                     onClicked: session.retry()
+                    Keys.onReturnPressed: retryButton.clicked()
+                    Keys.onEnterPressed: retryButton.clicked()
+                    FocusRing {
+                        target: retryButton.background
+                        shown: retryButton.visualFocus
+                        controlRadius: 2
+                    }
                     contentItem: IconLabel {
                         iconName: "refresh"
                         label: retryButton.text
@@ -253,6 +275,13 @@ Item {
                                         action.clicked()
                                 }
                                 onClicked: session.install(row.index)
+                                Keys.onReturnPressed: action.clicked()
+                                Keys.onEnterPressed: action.clicked()
+                                FocusRing {
+                                    target: action.background
+                                    shown: action.visualFocus
+                                    controlRadius: 2
+                                }
 
                                 contentItem: RowLayout {
                                     spacing: 6
@@ -317,6 +346,13 @@ Item {
                                 Accessible.description: row.title
                                 Accessible.onPressAction: cancelButton.clicked()
                                 onClicked: session.cancelInstall()
+                                Keys.onReturnPressed: cancelButton.clicked()
+                                Keys.onEnterPressed: cancelButton.clicked()
+                                FocusRing {
+                                    target: cancelButton.background
+                                    shown: cancelButton.visualFocus
+                                    controlRadius: 2
+                                }
                             }
                         }
                     }

@@ -28,6 +28,7 @@ Page {
     property var openSheet: null
 
     background: Rectangle { color: Theme.background }
+    focus: true
 
     function showCharacterSheet(character: var) {
         const sheet = ModalSheetHelper.openSheet(root, sheetComponent, {
@@ -202,62 +203,79 @@ Page {
         id: list
         objectName: "rosterList"
         anchors.fill: parent
-        anchors.topMargin: 16
+        topMargin: 16
         visible: root.roster.loaded && root.roster.count > 0
         model: root.roster
         spacing: 14
         clip: true
-        keyNavigationEnabled: true
-        activeFocusOnTab: true
+        // The current card takes the page's focus; the cards move it with the
+        // arrow keys themselves, so that the ring follows.
+        focus: true
+        keyNavigationEnabled: false
+        onActiveFocusChanged: if (activeFocus) Qt.callLater(KeyboardFocus.enterList, list)
+        onCountChanged: if (activeFocus) Qt.callLater(KeyboardFocus.enterList, list)
         Accessible.role: Accessible.List
         Accessible.name: "Characters"
-        // Enter or Space opens the sheet of the highlighted card.
-        function openCurrent() {
-            const card = list.currentItem
-            if (card)
-                root.showCharacterSheet(card.character)
-        }
-        Keys.onReturnPressed: openCurrent()
-        Keys.onEnterPressed: openCurrent()
-        Keys.onSpacePressed: openCurrent()
         ScrollBar.vertical: ScrollBar {}
         bottomMargin: 16
+        onVisibleChanged: {
+            if (visible && KeyboardFocus.focusIsIdle(root))
+                KeyboardFocus.moveTo(list)
+        }
 
         delegate: RosterCard {
             width: Math.min(list.width - 32, 900)
             x: (list.width - width) / 2
+            onActiveFocusChanged: {
+                if (activeFocus) {
+                    list.currentIndex = index
+                    list.positionViewAtIndex(index, ListView.Contain)
+                }
+            }
+            Keys.onUpPressed: KeyboardFocus.stepInList(list, -1)
+            Keys.onDownPressed: KeyboardFocus.stepInList(list, 1)
+            Keys.onPressed: event => {
+                if (event.key === Qt.Key_Home || event.key === Qt.Key_End) {
+                    KeyboardFocus.stepInList(list, event.key === Qt.Key_Home ? -Infinity : Infinity)
+                    event.accepted = true
+                }
+            }
         }
     }
 
-    // One character of the roster.
-    component RosterCard: Rectangle {
+    // One character of the roster: a click, Return, Enter, Space or a screen
+    // reader's press opens its sheet.
+    component RosterCard: AbstractButton {
         id: card
         required property var character
         required property int index
         readonly property var info: CharacterScreenRules.rosterCard(character, root.campaign,
                                                                    CampaignListProvider.campaigns)
+        readonly property int radius: 16
 
         objectName: "rosterCard_" + info.name
         height: 148
-        radius: 16
-        clip: true
-        color: Theme.card
-        border.width: activeFocus || ListView.isCurrentItem && list.activeFocus ? 2 : 1
-        border.color: activeFocus || ListView.isCurrentItem && list.activeFocus
-                      ? Theme.gold : Qt.rgba(0.83, 0.69, 0.22, 0.25)
+        focusPolicy: Qt.StrongFocus
+        hoverEnabled: true
 
         Accessible.role: Accessible.Button
         Accessible.name: info.name
         Accessible.description: info.classLine
-        Accessible.onPressAction: root.showCharacterSheet(card.character)
+        Accessible.onPressAction: card.clicked()
+        Keys.onReturnPressed: card.clicked()
+        Keys.onEnterPressed: card.clicked()
+        onClicked: {
+            list.currentIndex = card.index
+            root.showCharacterSheet(card.character)
+        }
 
-        MouseArea {
-            anchors.fill: parent
+        HoverHandler {
             cursorShape: Qt.PointingHandCursor
-            onClicked: {
-                list.currentIndex = card.index
-                root.showCharacterSheet(card.character)
-            }
+        }
+
+        background: Rectangle {
+            radius: card.radius
+            color: Theme.card
         }
 
         // Portrait, background and texts, cut to the card's rounded corners;
@@ -374,11 +392,16 @@ Page {
             }
         }
         Rectangle {
+            objectName: "rosterBorder"
             anchors.fill: parent
             radius: card.radius
             color: "transparent"
-            border.width: card.border.width
-            border.color: card.border.color
+            border.width: 1
+            border.color: Qt.rgba(0.83, 0.69, 0.22, card.hovered ? 0.5 : 0.25)
+        }
+        FocusRing {
+            shown: card.visualFocus
+            controlRadius: card.radius
         }
     }
 

@@ -131,7 +131,14 @@ Item {
                     Accessible.name: text
                     Accessible.onPressAction: clicked()
                     onClicked: root.onSelect(sheet.character)
+                    Keys.onReturnPressed: selectButton.clicked()
+                    Keys.onEnterPressed: selectButton.clicked()
                     onActiveFocusChanged: if (activeFocus) scroller.reveal(portraitArea)
+                    FocusRing {
+                        target: selectButton.background
+                        shown: selectButton.visualFocus
+                        controlRadius: 2
+                    }
                 }
 
                 ColumnLayout {

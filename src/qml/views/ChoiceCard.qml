@@ -60,16 +60,10 @@ AbstractButton {
                     : card.isRoll ? Theme.darkGold
                     : Theme.border
 
-        // Focus ring of the keyboard focus.
-        Rectangle {
-            objectName: "focusRing"
-            anchors.fill: parent
-            anchors.margins: -4
-            radius: 14
-            color: "transparent"
-            border.width: 2
-            border.color: Theme.gold
-            visible: card.visualFocus
+        FocusRing {
+            shown: card.visualFocus
+            offset: 4
+            controlRadius: 10
         }
     }
 

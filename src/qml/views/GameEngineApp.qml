@@ -50,7 +50,7 @@ Item {
         id: pages
         objectName: "pages"
         anchors.fill: parent
-        initialItem: Item {
+        initialItem: FocusScope {
             objectName: "homePage"
             ComponentHost {
                 id: home
@@ -59,6 +59,10 @@ Item {
                 component: app.inGame ? shellComponent : libraryComponent
             }
         }
+        // The page on top takes the keyboard at once, so that keys pressed
+        // while it slides in already reach it.
+        onCurrentItemChanged: Qt.callLater(app.focusCurrentPage)
+
         // A change of game ends every page over the first one.
         Connections {
             target: GameControllerProvider
@@ -122,7 +126,33 @@ Item {
         }
     }
 
+    // Keyboard focus never stays with nothing or with a hidden item: when the
+    // item that had it goes away (a page closed, a card removed, a node left),
+    // the page on top takes it back, and inside it the control that last had
+    // it, or the page's first card or heading.
+    function currentPage() {
+        const page = pages.currentItem
+        return page && page.objectName === "homePage" ? home.item : page
+    }
+    function focusCurrentPage(): void {
+        const page = app.currentPage()
+        if (page && !KeyboardFocus.popupHasFocus(app))
+            KeyboardFocus.moveTo(page)
+    }
+    function keepFocus(): void {
+        const page = app.currentPage()
+        if (page && KeyboardFocus.focusIsIdle(page))
+            KeyboardFocus.moveTo(page)
+    }
+    Connections {
+        target: app.Window.window
+        function onActiveFocusItemChanged() {
+            Qt.callLater(app.keepFocus)
+        }
+    }
+
     Component.onCompleted: {
+        Qt.callLater(app.keepFocus)
         Navigator.stack = pages
         Navigator.messageBar = messageBar
     }

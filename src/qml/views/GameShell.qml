@@ -10,9 +10,12 @@ import Tavrune
 // scene picture beside (wide windows) or above (narrow windows) the node text
 // and its choices. "Story", "Map" and "Character" open the campaign progress,
 // the location map and the character sheet as bottom sheets.
-Item {
+FocusScope {
     id: shell
     objectName: "gameShell"
+    // The story view's heading holds the focus of the shell while nothing
+    // else has it.
+    focus: true
 
     // Which item of the narrow layout's bottom bar is highlighted (0 Story,
     // 1 Map, 2 Character). Only taps on that bar change it; closing a sheet
@@ -251,6 +254,7 @@ Item {
                 SituationChoicesView {
                     width: column.width
                     embedded: true
+                    outerFlickable: column
                 }
             }
         }
@@ -336,8 +340,10 @@ Item {
         }
     }
 
-    // One item of the narrow layout's bottom navigation bar.
-    component NavigationItem: Item {
+    // One item of the narrow layout's bottom navigation bar: a click, Return,
+    // Enter, Space or a screen reader's press opens its sheet; Left and Right
+    // move to the next item.
+    component NavigationItem: AbstractButton {
         id: navItem
         property string label
         property string iconName
@@ -347,64 +353,76 @@ Item {
 
         objectName: "navigation" + label
         readonly property color tint: highlighted ? Theme.gold : Theme.white(0.54)
-        activeFocusOnTab: true
+        focusPolicy: Qt.StrongFocus
+        hoverEnabled: true
 
         Accessible.role: Accessible.PageTab
         Accessible.name: label
         Accessible.selected: highlighted
         Accessible.onPressAction: navItem.activated()
+        onClicked: navItem.activated()
         Keys.onReturnPressed: navItem.activated()
         Keys.onEnterPressed: navItem.activated()
-        Keys.onSpacePressed: navItem.activated()
-
-        Rectangle {
-            anchors.fill: parent
-            anchors.margins: 4
-            radius: 8
-            color: "transparent"
-            border.color: Theme.gold
-            border.width: navItem.activeFocus ? 1 : 0
+        Keys.onLeftPressed: {
+            const before = navItem.nextItemInFocusChain(false)
+            if (before && before.objectName.startsWith("navigation"))
+                before.forceActiveFocus(Qt.TabFocusReason)
+        }
+        Keys.onRightPressed: {
+            const after = navItem.nextItemInFocusChain(true)
+            if (after && after.objectName.startsWith("navigation"))
+                after.forceActiveFocus(Qt.TabFocusReason)
         }
 
-        Column {
-            anchors.centerIn: parent
-            spacing: 2
-            Item {
-                anchors.horizontalCenter: parent.horizontalCenter
-                width: 34
-                height: 34
-                Text {
-                    anchors.centerIn: parent
-                    visible: navItem.iconName.length > 0
-                    text: navItem.iconName
-                    font.family: Theme.iconFont
-                    font.pixelSize: 26
-                    color: navItem.tint
-                }
-                PortraitRing {
-                    anchors.fill: parent
-                    visible: navItem.iconName.length === 0
-                    protagonist: navItem.protagonist
-                    diameter: 34
-                    ringColor: navItem.tint
-                    fallbackIconSize: 20
-                    noPlayerIconSize: 26
-                    noPlayerColor: navItem.tint
-                }
-            }
-            Text {
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: navItem.label
-                color: navItem.tint
-                font.family: Theme.uiFont
-                font.pixelSize: 12
-            }
-        }
-
-        MouseArea {
-            anchors.fill: parent
+        HoverHandler {
             cursorShape: Qt.PointingHandCursor
-            onClicked: navItem.activated()
+        }
+
+        background: Item {
+            FocusRing {
+                shown: navItem.visualFocus
+                offset: -4
+                controlRadius: 12
+            }
+        }
+
+        contentItem: Item {
+            Column {
+                anchors.centerIn: parent
+                spacing: 2
+                Item {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: 34
+                    height: 34
+                    Text {
+                        anchors.centerIn: parent
+                        visible: navItem.iconName.length > 0
+                        text: navItem.iconName
+                        font.family: Theme.iconFont
+                        font.pixelSize: 26
+                        color: navItem.tint
+                        Accessible.ignored: true
+                    }
+                    PortraitRing {
+                        anchors.fill: parent
+                        visible: navItem.iconName.length === 0
+                        protagonist: navItem.protagonist
+                        diameter: 34
+                        ringColor: navItem.tint
+                        fallbackIconSize: 20
+                        noPlayerIconSize: 26
+                        noPlayerColor: navItem.tint
+                    }
+                }
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: navItem.label
+                    color: navItem.tint
+                    font.family: Theme.uiFont
+                    font.pixelSize: 12
+                    Accessible.ignored: true
+                }
+            }
         }
     }
 

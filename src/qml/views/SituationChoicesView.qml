@@ -9,9 +9,14 @@ import Tavrune
 // node says, and one card for every choice of the node, available or locked.
 // It holds no game state: it reads the published state through the bridge and
 // hands pressed choices to the controller (a dice check through the dice
-// dialog). Keys 1 to 9 press the matching card.
+// dialog). Keys 1 to 9 press the matching card; the arrow keys move between
+// the cards. After every turn the new node's heading takes the keyboard focus,
+// so that a screen reader says where the player is now and Return cannot
+// press a control left over from the last node.
 FocusScope {
     id: root
+    objectName: "situationChoicesView"
+    focus: true
 
     // True inside an outer scrolling column (the narrow layout): the view is as
     // high as its content and never scrolls by itself. False: it fills the
@@ -22,6 +27,10 @@ FocusScope {
     readonly property real margin: 20
     // The dice dialog while one is open.
     property DiceRollDialog diceDialog: null
+    // The scrolling column this view sits in when embedded (it keeps the
+    // focused control in view); the view's own otherwise.
+    property Flickable outerFlickable: null
+    readonly property Flickable scroller: embedded ? outerFlickable : flick
 
     implicitWidth: 480
     implicitHeight: content.implicitHeight + 2 * margin
@@ -44,7 +53,23 @@ FocusScope {
     }
 
     function openDiceDialog(choice) {
-        diceDialog = DiceRollOpener.open(root.Overlay.overlay, choice)
+        diceDialog = DiceRollOpener.open(root.Overlay.overlay, choice, KeyboardFocus.keyboardInUse)
+    }
+
+    // Gives the node's heading the focus (unless a sheet or dialog holds it)
+    // and shows the top of the node.
+    function focusHeading(): void {
+        if (!root.visible || !GameControllerProvider.isInGame)
+            return
+        heading.focus = true
+        KeyboardFocus.moveTo(heading)
+    }
+
+    // The choice card after or before `card` (by `delta`), if any.
+    function stepCards(from: Item, delta: int): void {
+        const target = from.nextItemInFocusChain(delta > 0)
+        if (target && target.objectName.startsWith("choiceCard") && target.parent === from.parent)
+            target.forceActiveFocus(Qt.TabFocusReason)
     }
 
     // The cards as rows that are updated in place, so that a turn changes the
@@ -74,15 +99,27 @@ FocusScope {
     }
 
     onChoicesChanged: syncCards()
-    Component.onCompleted: syncCards()
 
-    // A new node is read from its top.
+    // A new node is read from its top, starting at its heading.
     Connections {
         target: GameControllerProvider
 
         function onCurrentNodeIdChanged() {
             flick.contentY = 0
+            root.focusHeading()
         }
+    }
+    // A dice dialog that closes gives the focus back to the node it led to.
+    Connections {
+        target: DiceRollOpener
+        function onDialogClosed() {
+            Qt.callLater(root.focusHeading)
+        }
+    }
+    Component.onCompleted: {
+        syncCards()
+        if (KeyboardFocus.focusIsIdle(root))
+            Qt.callLater(root.focusHeading)
     }
 
     Instantiator {
@@ -120,28 +157,49 @@ FocusScope {
             width: flick.width - 2 * root.margin
             spacing: 0
 
-            // Location header.
-            RowLayout {
-                spacing: 10
+            // Location header: the node's heading, which takes the focus
+            // after every turn; a screen reader reads the node's text with it.
+            FocusScope {
+                id: heading
+                objectName: "locationHeading"
                 Layout.fillWidth: true
+                implicitHeight: headingRow.implicitHeight
+                focus: true
+                activeFocusOnTab: true
+                Accessible.role: Accessible.Heading
+                Accessible.name: GameControllerProvider.locationTitle
+                Accessible.description: GameControllerProvider.situationPlainText
+                onActiveFocusChanged: if (activeFocus && root.scroller) KeyboardFocus.reveal(root.scroller, heading)
 
-                Label {
-                    text: "explore"
-                    font.family: Theme.iconFont
-                    Accessible.ignored: true
-                    font.pixelSize: 20
-                    color: Theme.gold
+                RowLayout {
+                    id: headingRow
+                    anchors.fill: parent
+                    spacing: 10
+
+                    Label {
+                        text: "explore"
+                        font.family: Theme.iconFont
+                        Accessible.ignored: true
+                        font.pixelSize: 20
+                        color: Theme.gold
+                    }
+                    Label {
+                        objectName: "locationTitle"
+                        Layout.fillWidth: true
+                        text: GameControllerProvider.locationTitle
+                        color: Theme.gold
+                        font.family: Theme.uiFont
+                        font.pixelSize: 14
+                        font.bold: true
+                        font.letterSpacing: 2
+                        elide: Text.ElideRight
+                        Accessible.ignored: true
+                    }
                 }
-                Label {
-                    objectName: "locationTitle"
-                    Layout.fillWidth: true
-                    text: GameControllerProvider.locationTitle
-                    color: Theme.gold
-                    font.family: Theme.uiFont
-                    font.pixelSize: 14
-                    font.bold: true
-                    font.letterSpacing: 2
-                    elide: Text.ElideRight
+                FocusRing {
+                    shown: heading.activeFocus && KeyboardFocus.keyboardInUse
+                    offset: 4
+                    controlRadius: 4
                 }
             }
             Rectangle {
@@ -190,8 +248,12 @@ FocusScope {
                     model: cards
 
                     ChoiceCard {
+                        id: choiceCard
                         Layout.fillWidth: true
                         onActivated: root.pressChoice(index)
+                        onActiveFocusChanged: if (activeFocus && root.scroller) KeyboardFocus.reveal(root.scroller, choiceCard)
+                        Keys.onUpPressed: root.stepCards(choiceCard, -1)
+                        Keys.onDownPressed: root.stepCards(choiceCard, 1)
                     }
                 }
             }
@@ -229,13 +291,16 @@ FocusScope {
                     onClicked: GameControllerProvider.exitToMenu()
                     Keys.onReturnPressed: returnButton.clicked()
                     Keys.onEnterPressed: returnButton.clicked()
+                    onActiveFocusChanged: if (activeFocus && root.scroller) KeyboardFocus.reveal(root.scroller, returnButton)
 
                     background: Rectangle {
                         implicitHeight: 44
                         radius: 8
                         color: returnButton.down ? Theme.darkGold : Theme.gold
-                        border.width: returnButton.visualFocus ? 2 : 0
-                        border.color: Theme.paleGold
+                        FocusRing {
+                            shown: returnButton.visualFocus
+                            controlRadius: 8
+                        }
                     }
                     contentItem: Text {
                         text: returnButton.text

@@ -11,8 +11,9 @@ import Tavrune
 // "Continue Story" closes it; `finished(outcome)` hands the outcome to the
 // opener. A tap outside does nothing. When the roll yields no outcome or
 // fails, the die stops, one line says what happened and "Continue Story"
-// still closes the dialog, so the player is never trapped.
-Popup {
+// still closes the dialog, so the player is never trapped. Screen readers
+// hear it as the dialog "Skill check".
+Dialog {
     id: dialog
 
     // The roll choice (a choice map with rollDetails and its index).
@@ -28,11 +29,13 @@ Popup {
 
     // How long the die spins before the roll is made.
     property int rollDelay: 700
+    // The player plays by keyboard: "Continue Story" shows the focus ring.
+    property bool keyboard: false
     property bool rolling: false
     property var outcome: null
     // What went wrong when the roll gave no outcome ("" otherwise).
     property string problem: ""
-    readonly property bool done: !rolling && (outcome !== null || problem.length > 0)
+    readonly property bool settled: !rolling && (outcome !== null || problem.length > 0)
 
     readonly property var roll: choice && choice.rollDetails ? choice.rollDetails : ({ checkTitle: "", dc: 0 })
     // "DEX (DC 12)", upper-cased by the core as the card's caption is.
@@ -66,16 +69,19 @@ Popup {
         outcome = result
         rolling = false
         if (continueButton.visible)
-            continueButton.forceActiveFocus()
+            continueButton.forceActiveFocus(keyboard ? Qt.TabFocusReason : Qt.OtherFocusReason)
     }
 
     function continueStory() {
-        if (!done)
+        if (!settled)
             return
         close()
     }
 
     objectName: "diceRollDialog"
+    title: "Skill check"
+    header: null
+    footer: null
     parent: Overlay.overlay
     anchors.centerIn: parent
     modal: true
@@ -83,6 +89,7 @@ Popup {
     closePolicy: Popup.NoAutoClose
     width: Math.min(360, parent ? parent.width - 48 : 360)
     padding: 24
+    topPadding: 24
 
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.54) }
 
@@ -93,7 +100,7 @@ Popup {
     // Escape acts as "Continue Story" once the roll is over.
     Shortcut {
         sequence: "Escape"
-        enabled: dialog.opened && dialog.done
+        enabled: dialog.opened && dialog.settled
         onActivated: dialog.continueStory()
     }
 
@@ -240,7 +247,7 @@ Popup {
         Button {
             id: continueButton
             objectName: "continueStoryButton"
-            visible: dialog.done
+            visible: dialog.settled
             Layout.fillWidth: true
             text: "Continue Story"
             font.bold: true
@@ -256,8 +263,10 @@ Popup {
                 implicitHeight: 44
                 radius: 8
                 color: continueButton.down ? Theme.darkGold : Theme.gold
-                border.width: continueButton.visualFocus ? 2 : 0
-                border.color: Theme.paleGold
+                FocusRing {
+                    shown: continueButton.visualFocus
+                    controlRadius: 8
+                }
             }
             contentItem: Text {
                 text: continueButton.text

@@ -15,16 +15,24 @@ QtObject {
     // loader see a cycle between this singleton and the dialog.
     property Component dialogComponent: null
 
+    // A dialog it opened has closed (the story has moved on by then).
+    signal dialogClosed()
+
     // Opens the dialog for `choice` (a choice map with roll details) in a
     // window's overlay (`item.Overlay.overlay`), which owns it; it plays the
-    // choice through the game controller. Returns the open dialog, or null.
-    function open(overlay, choice) {
+    // choice through the game controller. `keyboard` tells that the player
+    // plays by keyboard: the dialog's focus then shows its ring. Returns the
+    // open dialog, or null.
+    function open(overlay, choice, keyboard) {
         if (opener.dialogComponent === null)
             opener.dialogComponent = Qt.createComponent("DiceRollDialog.qml")
-        const dialog = opener.dialogComponent.createObject(overlay, { choice: choice })
+        const dialog = opener.dialogComponent.createObject(overlay, { choice: choice, keyboard: keyboard === true })
         if (!dialog)
             return null
-        dialog.closed.connect(dialog.destroy)
+        dialog.closed.connect(() => {
+            dialog.destroy()
+            opener.dialogClosed()
+        })
         dialog.open()
         return dialog
     }

@@ -9,6 +9,7 @@ import Tavrune
 // The icon control of every top bar: grows while the mouse is over it, shrinks
 // while it is pressed. A disabled control (enabled: false) keeps its size and
 // shows the arrow cursor. `content` replaces the icon (e.g. a portrait).
+// Keyboard focus draws the shared focus ring around it.
 Item {
     id: root
 
@@ -83,6 +84,13 @@ Item {
             anchor: button
             active: button.down || button.visualFocus
             color: Qt.rgba(Theme.gold.r, Theme.gold.g, Theme.gold.b, 0.2)
+        }
+
+        FocusRing {
+            target: button.background
+            shown: button.visualFocus
+            offset: 1
+            controlRadius: button.background ? button.background.width / 2 : 0
         }
     }
 
