@@ -1519,10 +1519,11 @@ def vault_heart():
     black = kit.stone("#141616", "#050606", 1.5, 0.3, 0.3)
     kit.cylinder((0, 1.0, 0.6), 0.3, 1.2, black, segments=8)
     kit.box((0, 1.0, 1.25), (0.7, 0.7, 0.1), black)
-    kit.sphere((0, 1.0, 1.52), 0.17, kit.glass("#40ffc0", 0.8, 0.05), segments=32)
-    kit.sphere((0, 1.0, 1.52), 0.07, kit.emission("#a0ffe0", 2.5), segments=16)
+    # kept well below white: the view transform bleaches anything much brighter than the sea wall
+    kit.sphere((0, 1.0, 1.52), 0.17, kit.glass("#40ffc0", 0.25, 0.05), segments=32)
+    kit.sphere((0, 1.0, 1.52), 0.07, kit.emission("#7affd0", 1.1), segments=16)
     # a small light at the heart: a large one would show through the crystal as a white disc
-    kit.point((0, 1.0, 1.55), "#60ffd0", 70, 0.02, fog=True).visible_transmission = False
+    kit.point((0, 1.0, 1.55), "#60ffd0", 40, 0.02, fog=True).visible_transmission = False
     # the ladder behind the pillar climbing into the shaft
     iron = kit.metal("#2a2622", 0.5, rust=0.8)
     for sx in (-0.25, 0.25):
