@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "app/reading/desktop_motion.h"
 #include "app/support/key_value_store.h"
 #include "app/window_back_end.h"
 #include "authoring/campaign_source.h"
@@ -75,6 +76,14 @@ int main(int argc, char* argv[]) {
                                       [&](std::string_view line) { environment.debug(line); });
 
   WindowBackEnd backEnd(environment);
+  // The reader's settings are in place before the first frame, so the window
+  // opens at the text size and contrast they were left at.
+  backEnd.readingSettings().attach(
+      store ? &store->openBox(StartupBoxes::kSettings, BoxKind::Text) : nullptr,
+      [&](std::string_view line) { environment.debug(line); });
+  askDesktopForReducedMotion(&backEnd.readingSettings(), [&backEnd](bool reduced) {
+    backEnd.readingSettings().applyDesktopReducedMotion(reduced);
+  });
   if (chooseHero) {
     QString error;
     if (!backEnd.preview().open(parser.value(previewOption), chooseHero, &error)) {

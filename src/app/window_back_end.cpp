@@ -90,7 +90,9 @@ WindowBackEnd::WindowBackEnd(const Environment& environment, WindowOptions optio
       campaignListProvider_(environment_),
       characterListProvider_(environment_),
       campaignServerProvider_(environment_, ApiConfig()),
-      previewSession_(environment_, gameControllerProvider_) {
+      previewSession_(environment_, gameControllerProvider_),
+      readingSettings_(nullptr),
+      storyNarration_(gameControllerProvider_, readingSettings_, narrator_) {
   gameControllerProvider_.setResumeInBackground(options.backgroundResume);
   if (environment_.saves) {
     // A failed save, or one with something to tell, reaches the window on
@@ -136,6 +138,8 @@ void WindowBackEnd::install(QQmlApplicationEngine& engine) {
   installSingleton(engine, characterListProvider_);
   installSingleton(engine, campaignServerProvider_);
   installSingleton(engine, previewSession_);
+  installSingleton(engine, readingSettings_);
+  installSingleton(engine, storyNarration_);
   engine.addImageProvider(AssetImageProvider::kId, new AssetImageProvider(environment_.assets));
   QObject::connect(
       &engine, &QQmlApplicationEngine::objectCreationFailed, QCoreApplication::instance(),

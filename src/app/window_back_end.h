@@ -13,6 +13,9 @@
 #include "app/game/game_controller_provider.h"
 #include "app/library/campaign_list_provider.h"
 #include "app/preview/preview_session.h"
+#include "app/reading/reading_settings.h"
+#include "app/reading/speech_narrator.h"
+#include "app/reading/story_narration.h"
 #include "app/store/campaign_server_provider.h"
 #include "services/environment.h"
 #include "state/game_controller.h"
@@ -44,8 +47,9 @@ struct WindowOptions {
 // terminal). Call once, after the QGuiApplication is made.
 void quitOnTerminationRequest();
 
-// The controller, the four bridges and the preview session over one
-// environment, with the save writer when saves go to the background.
+// The controller, the four bridges, the preview session and the reading
+// settings with the story's narrator over one environment, with the save
+// writer when saves go to the background.
 class WindowBackEnd {
  public:
   explicit WindowBackEnd(const Environment& environment, WindowOptions options = {});
@@ -58,6 +62,8 @@ class WindowBackEnd {
   // The author's preview; inactive until opened.
   PreviewSession& preview() { return previewSession_; }
   GameControllerProvider& gameControllerProvider() { return gameControllerProvider_; }
+  // Until attached to a store, the settings live for this run only.
+  ReadingSettings& readingSettings() { return readingSettings_; }
 
   // Hands the bridges and the asset pictures to engine, adds the module's
   // import path, and ends the application when the root cannot be created.
@@ -87,6 +93,9 @@ class WindowBackEnd {
   CharacterListProvider characterListProvider_;
   CampaignServerProvider campaignServerProvider_;
   PreviewSession previewSession_;
+  ReadingSettings readingSettings_;
+  SpeechNarrator narrator_;
+  StoryNarration storyNarration_;
 };
 
 }  // namespace tavrune

@@ -2,9 +2,29 @@ pragma Singleton
 pragma ComponentBehavior: Bound
 
 import QtQuick
+import Tavrune
 
-// Colours, type and sizes of every screen.
+// Colours, type and sizes of every screen. The reader's settings shape them:
+// the story's type sizes follow the text size (scaled), high contrast raises
+// the faint texts and the borders, reduced motion turns animations into
+// instant changes (animate).
 QtObject {
+    id: theme
+
+    readonly property real textScale: ReadingSettings.textScale
+    readonly property bool highContrast: ReadingSettings.highContrast
+    readonly property bool reducedMotion: ReadingSettings.reducedMotion
+
+    // A type size of the story screen at the reader's text size.
+    function scaled(size: real): int {
+        return Math.round(size * theme.textScale)
+    }
+
+    // How long an animation of `duration` ms runs: not at all with reduced motion.
+    function animate(duration: int): int {
+        return theme.reducedMotion ? 0 : duration
+    }
+
     // Screen background and the gold that marks what is current, selected or accomplished.
     readonly property color background: "#0B1120"
     readonly property color gold: "#D4AF37"
@@ -31,8 +51,9 @@ QtObject {
     readonly property color amber: "#EBCB8B"
     readonly property color paleBlue: "#88C0D0"
     readonly property color yellow: "#F1C40F"
-    readonly property color border: "#4C566A"
-    readonly property color borderLocked: "#2B2E38"
+    // High contrast lifts borders to at least 3:1 against the cards they frame.
+    readonly property color border: highContrast ? "#8A94A8" : "#4C566A"
+    readonly property color borderLocked: highContrast ? "#7A8092" : "#2B2E38"
     // Hit points: healthy from 30 % up, low below.
     readonly property color hpGood: "#98C379"
     readonly property color hpLow: "#E06C75"
@@ -43,7 +64,7 @@ QtObject {
 
     // Campaign screens: the store's rows and server chip, the library's cards.
     readonly property color storeRow: "#1E222A"
-    readonly property color storeRowBorder: "#3B4252"
+    readonly property color storeRowBorder: highContrast ? "#7E889C" : "#3B4252"
     readonly property color productionServer: "#5E81AC"
     readonly property color developmentServer: "#4C566A"
     readonly property color installed: "#10B981"
@@ -52,9 +73,17 @@ QtObject {
     readonly property color cardShadeBottom: Qt.rgba(0x0B / 255, 0x11 / 255, 0x20 / 255, 0.92)
 
     // White at the opacities that mark what is secondary or not yet attained.
+    // Faint texts and icons (20 % and more) are raised by high contrast onto
+    // 70-100 %, in the same order, so each reads at 4.5:1 or better on every
+    // surface of the theme; lower opacities are fills and hairlines and stay.
     function white(opacity: real): color {
+        if (theme.highContrast && opacity >= theme.faintTextOpacity && opacity < 1)
+            return Qt.rgba(1, 1, 1, theme.contrastTextFloor + (opacity - theme.faintTextOpacity)
+                                                            * (1 - theme.contrastTextFloor) / (1 - theme.faintTextOpacity))
         return Qt.rgba(1, 1, 1, opacity)
     }
+    readonly property real faintTextOpacity: 0.2
+    readonly property real contrastTextFloor: 0.7
 
     // Type: story text, icons by ligature name, controls.
     readonly property string storyFont: "EB Garamond"

@@ -270,6 +270,39 @@ def game_roster(app):
     settled(app)
 
 
+def game_text_200(app):
+    """The game with the story text at its largest (Ctrl+= five times)."""
+    in_game(app)
+    app.focus()
+    for _ in range(5):
+        app.key("ctrl+equal")
+    import time
+    time.sleep(2.0)  # the message saying the size goes after 1.5 s
+    settled(app)
+
+
+def open_reading(app):
+    app.press(app.wait_for_node("push button", "Reading"))
+    app.wait_for_node("panel", "Reading")
+
+
+def game_reading(app):
+    """The "Reading" sheet over the game."""
+    in_game(app)
+    open_reading(app)
+    settled(app)
+
+
+def game_high_contrast(app):
+    """The game after "High contrast" was turned on in the "Reading" sheet."""
+    in_game(app)
+    open_reading(app)
+    app.press(app.wait_for_node("check box", "High contrast"))
+    app.key("Escape")
+    app.wait_gone("panel", "Reading")
+    settled(app)
+
+
 # The game shell at each size: wide, narrow (with its bottom bar) and full HD,
 # each with the three sheets it opens and a dice check.
 SIZES = {"wide": (1280, 800), "narrow": (800, 1280), "full_hd": (1920, 1080)}
@@ -280,7 +313,10 @@ for layout, size in SIZES.items():
                        ("game_progress", game_sheet("Story", "Campaign progress")),
                        ("game_character", game_sheet("Character", "Character Sheet")),
                        ("game_dice", game_dice),
-                       ("game_roster", game_roster)):
+                       ("game_roster", game_roster),
+                       ("game_text_200", game_text_200),
+                       ("game_reading", game_reading),
+                       ("game_high_contrast", game_high_contrast)):
         def sized(app, shot=shot):
             shot(app)
         sized.prepare = Setting.game

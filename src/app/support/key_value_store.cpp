@@ -206,13 +206,14 @@ std::unique_ptr<KeyValueStore> openStartupStore(const std::filesystem::path& doc
   try {
     std::filesystem::create_directories(documents);
     auto store = KeyValueStore::open(documents);
-    // A first start creates the four boxes: one commit, not four durable
-    // ones before the first frame.
+    // A first start creates the boxes: one commit, not one durable commit
+    // per box before the first frame.
     store->inTransaction([&] {
       store->openBox(StartupBoxes::kCharacters, BoxKind::Text);
       store->openBox(StartupBoxes::kCampaigns, BoxKind::Text);
       store->openBox(StartupBoxes::kAssets, BoxKind::Untyped);
       store->openBox(StartupBoxes::kSession, BoxKind::Text);
+      store->openBox(StartupBoxes::kSettings, BoxKind::Text);
     });
     return store;
   } catch (const std::exception& error) {

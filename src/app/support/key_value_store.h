@@ -87,15 +87,17 @@ class KeyValueStore {
   std::vector<std::unique_ptr<KeyValueBox>> boxes_;
 };
 
-// The four boxes of the program, opened in order at start-up.
+// The boxes of the program, opened in order at start-up: the four the
+// program has always had, then the reader's settings (text values).
 struct StartupBoxes {
   static constexpr std::string_view kCharacters = "tavrune_characters";
   static constexpr std::string_view kCampaigns = "tavrune_campaigns";
   static constexpr std::string_view kAssets = "tavrune_assets";
   static constexpr std::string_view kSession = "tavrune_session";
+  static constexpr std::string_view kSettings = "tavrune_settings";
 };
 
-// Opens the store in the documents folder and its four boxes. On any failure
+// Opens the store in the documents folder and its boxes. On any failure
 // (no documents folder, a read-only folder, a damaged file) writes one line
 // through log and returns null: the program starts without the store, whose
 // contents nothing depends on. Never deletes or rewrites an existing file.

@@ -76,7 +76,7 @@ AbstractButton {
             text: card.isRoll ? "casino" : "arrow_forward"
             font.family: Theme.iconFont
             Accessible.ignored: true
-            font.pixelSize: 22
+            font.pixelSize: Theme.scaled(22)
             color: !card.available ? Theme.white(0.24)
                  : card.isRoll ? Theme.yellow
                  : Theme.paleBlue
@@ -92,7 +92,7 @@ AbstractButton {
                 text: card.choiceText
                 wrapMode: Text.Wrap
                 font.family: Theme.uiFont
-                font.pixelSize: 15
+                font.pixelSize: Theme.scaled(15)
                 font.weight: Font.Medium
                 color: card.available ? Theme.text : Theme.white(0.30)
             }
@@ -103,7 +103,7 @@ AbstractButton {
                 text: card.caption
                 wrapMode: Text.Wrap
                 font.family: Theme.uiFont
-                font.pixelSize: 12
+                font.pixelSize: Theme.scaled(12)
                 font.letterSpacing: 0.5
                 color: card.available ? Theme.amber : Theme.white(0.24)
             }
@@ -117,7 +117,7 @@ AbstractButton {
                     text: "lock"
                     font.family: Theme.iconFont
                     Accessible.ignored: true
-                    font.pixelSize: 13
+                    font.pixelSize: Theme.scaled(13)
                     color: Theme.white(0.24)
                 }
                 Label {
@@ -126,7 +126,7 @@ AbstractButton {
                     text: card.lockLine
                     wrapMode: Text.Wrap
                     font.family: Theme.uiFont
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.scaled(12)
                     font.italic: true
                     color: Theme.white(0.24)
                 }
@@ -140,7 +140,7 @@ AbstractButton {
             text: "chevron_right"
             font.family: Theme.iconFont
             Accessible.ignored: true
-            font.pixelSize: 22
+            font.pixelSize: Theme.scaled(22)
             color: card.isRoll ? Theme.darkGold : Theme.white(0.38)
         }
     }

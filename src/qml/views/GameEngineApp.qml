@@ -83,6 +83,9 @@ Item {
 
     MessageBar { id: messageBar }
 
+    // Text size and read-again keys, on every screen.
+    ReadingShortcuts {}
+
     Connections {
         target: GameControllerProvider
         function onLastErrorChanged() {

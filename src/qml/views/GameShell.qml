@@ -54,6 +54,11 @@ FocusScope {
         shell.openedSheet = ModalSheetHelper.openSheet(shell, views[index], inputs[index], { name: names[index] })
     }
 
+    // The reading settings: text size, read aloud, motion, contrast.
+    function openReadingSheet(): void {
+        shell.openedSheet = ModalSheetHelper.openSheet(shell, readingSettingsComponent, {}, { name: "Reading" })
+    }
+
     function selectTab(index: int): void {
         shell.selectedTab = index
         shell.openSheet(index)
@@ -70,6 +75,7 @@ FocusScope {
     Component { id: locationMapComponent; LocationMapView {} }
     Component { id: characterSheetComponent; CharacterSheetView {} }
     Component { id: characterSelectorComponent; CharacterSelectorView {} }
+    Component { id: readingSettingsComponent; ReadingSettingsView {} }
 
     Rectangle {
         id: topBar
@@ -126,6 +132,13 @@ FocusScope {
             StatPill { label: "SCORE"; value: String(GameControllerProvider.score) }
             Item { implicitWidth: 8 }
             StatPill { label: "MOVES"; value: String(GameControllerProvider.moves) }
+            Item { implicitWidth: 4 }
+            GrowIconButton {
+                objectName: "readingControl"
+                iconName: "format_size"
+                tooltip: "Reading"
+                onClicked: shell.openReadingSheet()
+            }
 
             Item { implicitWidth: 12; visible: shell.wide }
             GrowIconButton {

@@ -6,8 +6,9 @@ import Tavrune
 // The picture half of the story screen: the scene picture of the current
 // state filling the box it is given (cropped to cover it), a plain panel when
 // the scene has no picture, and the offline panel when the picture cannot be
-// had. A change to another picture cross-fades over 600 ms; a change from or
-// to no picture swaps at once; the same picture stays in place.
+// had. A change to another picture cross-fades over 600 ms (at once with
+// reduced motion); a change from or to no picture swaps at once; the same
+// picture stays in place.
 Item {
     id: root
 
@@ -38,7 +39,7 @@ Item {
             return
         const back = front === layerA ? layerB : layerA
         fade.stop()
-        if (front.reference !== "" && next !== "") {
+        if (front.reference !== "" && next !== "" && !Theme.reducedMotion) {
             back.reference = next
             back.opacity = 0
             back.z = 1

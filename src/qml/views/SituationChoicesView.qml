@@ -13,6 +13,7 @@ import Tavrune
 // the cards. After every turn the new node's heading takes the keyboard focus,
 // so that a screen reader says where the player is now and Return cannot
 // press a control left over from the last node.
+// Its type follows the reader's text size.
 FocusScope {
     id: root
     objectName: "situationChoicesView"
@@ -180,7 +181,7 @@ FocusScope {
                         text: "explore"
                         font.family: Theme.iconFont
                         Accessible.ignored: true
-                        font.pixelSize: 20
+                        font.pixelSize: Theme.scaled(20)
                         color: Theme.gold
                     }
                     Label {
@@ -189,10 +190,11 @@ FocusScope {
                         text: GameControllerProvider.locationTitle
                         color: Theme.gold
                         font.family: Theme.uiFont
-                        font.pixelSize: 14
+                        font.pixelSize: Theme.scaled(14)
                         font.bold: true
                         font.letterSpacing: 2
-                        elide: Text.ElideRight
+                        // Wraps rather than cuts a long name at a large text size.
+                        wrapMode: Text.Wrap
                         Accessible.ignored: true
                     }
                 }
@@ -225,14 +227,14 @@ FocusScope {
                     text: "call_split"
                     font.family: Theme.iconFont
                     Accessible.ignored: true
-                    font.pixelSize: 18
+                    font.pixelSize: Theme.scaled(18)
                     color: Theme.white(0.54)
                 }
                 Label {
                     text: "AVAILABLE ACTIONS"
                     color: Theme.white(0.54)
                     font.family: Theme.uiFont
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.scaled(12)
                     font.bold: true
                     font.letterSpacing: 1.5
                 }
@@ -273,7 +275,7 @@ FocusScope {
                     color: Theme.white(0.7)
                     font.family: Theme.storyFont
                     font.italic: true
-                    font.pixelSize: 18
+                    font.pixelSize: Theme.scaled(18)
                     wrapMode: Text.WordWrap
                 }
                 Button {

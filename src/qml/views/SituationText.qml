@@ -7,7 +7,8 @@ import Tavrune
 // bold and italic), in the story type. A move to another node cross-fades the
 // old text into the new one over 400 ms; a new text at the same node replaces
 // it in place. Two text items take turns, so that the old text keeps its
-// layout while it fades and only the new one is laid out.
+// layout while it fades and only the new one is laid out. With reduced
+// motion the new text replaces the old at once.
 Item {
     id: root
 
@@ -32,10 +33,16 @@ Item {
             const next = outgoing
             fade.stop()
             next.text = text
-            fadeOut.target = current
-            fadeIn.target = next
-            current = next
-            fade.start()
+            if (Theme.reducedMotion) {
+                current.opacity = 0
+                next.opacity = 1
+                current = next
+            } else {
+                fadeOut.target = current
+                fadeIn.target = next
+                current = next
+                fade.start()
+            }
         } else if (current.text !== text) {
             current.text = text
         }
@@ -58,7 +65,7 @@ Item {
         wrapMode: Text.Wrap
         color: Theme.text
         font.family: Theme.storyFont
-        font.pixelSize: 19
+        font.pixelSize: Theme.scaled(19)
         lineHeight: 1.2
         visible: opacity > 0
     }

@@ -9,7 +9,9 @@ import Tavrune
 // 700 ms, then runs performRoll (by default the game controller plays the
 // choice) and shows the natural roll, the formula and the verdict until
 // "Continue Story" closes it; `finished(outcome)` hands the outcome to the
-// opener. A tap outside does nothing. When the roll yields no outcome or
+// opener. With reduced motion the die does not spin and the roll is made at
+// once; the outcome still waits for "Continue Story". A tap outside does
+// nothing. When the roll yields no outcome or
 // fails, the die stops, one line says what happened and "Continue Story"
 // still closes the dialog, so the player is never trapped. Screen readers
 // hear it as the dialog "Skill check".
@@ -50,7 +52,8 @@ Dialog {
 
     function executeRoll() {
         rolling = true
-        spin.start()
+        if (!Theme.reducedMotion)
+            spin.start()
         delay.start()
     }
 
@@ -93,6 +96,18 @@ Dialog {
 
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.54) }
 
+    // The style's zoom and fade in and out; none with reduced motion.
+    property Transition growIn: Transition {
+        NumberAnimation { property: "scale"; from: 0.9; to: 1.0; easing.type: Easing.OutQuint; duration: 220 }
+        NumberAnimation { property: "opacity"; from: 0.0; to: 1.0; easing.type: Easing.OutCubic; duration: 150 }
+    }
+    property Transition shrinkOut: Transition {
+        NumberAnimation { property: "scale"; from: 1.0; to: 0.9; easing.type: Easing.OutQuint; duration: 220 }
+        NumberAnimation { property: "opacity"; from: 1.0; to: 0.0; easing.type: Easing.OutCubic; duration: 150 }
+    }
+    enter: Theme.reducedMotion ? null : growIn
+    exit: Theme.reducedMotion ? null : shrinkOut
+
     // The first frame already shows the rolling die.
     onAboutToShow: executeRoll()
     onClosed: finished(outcome)
@@ -106,7 +121,7 @@ Dialog {
 
     Timer {
         id: delay
-        interval: dialog.rollDelay
+        interval: Theme.reducedMotion ? 0 : dialog.rollDelay
         onTriggered: dialog.completeRoll()
     }
 

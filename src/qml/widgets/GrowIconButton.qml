@@ -35,6 +35,7 @@ Item {
     scale: targetScale
 
     Behavior on scale {
+        enabled: !Theme.reducedMotion
         NumberAnimation { duration: 150; easing.type: Easing.OutCubic }
     }
 

@@ -56,6 +56,7 @@ Rectangle {
         PropertyChanges { bar.opacity: 1; bar.anchors.bottomMargin: 32 }
     }
     transitions: Transition {
+        enabled: !Theme.reducedMotion
         NumberAnimation { properties: "opacity,anchors.bottomMargin"; duration: 180; easing.type: Easing.OutCubic }
     }
 

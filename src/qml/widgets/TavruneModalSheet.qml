@@ -82,11 +82,19 @@ Dialog {
 
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.54) }
 
-    enter: Transition {
+    // The sheet slides up and down; with reduced motion it is in place at once.
+    property Transition slideIn: Transition {
         NumberAnimation { property: "reveal"; from: 0; to: 1; duration: 250; easing.type: Easing.OutCubic }
     }
-    exit: Transition {
+    property Transition slideOut: Transition {
         NumberAnimation { property: "reveal"; to: 0; duration: 200; easing.type: Easing.InCubic }
+    }
+    enter: Theme.reducedMotion ? null : slideIn
+    exit: Theme.reducedMotion ? null : slideOut
+
+    onAboutToShow: {
+        if (Theme.reducedMotion)
+            reveal = 1
     }
 
     onOpened: {

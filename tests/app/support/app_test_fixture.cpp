@@ -44,6 +44,9 @@ AppTestFixture::AppTestFixture(QObject* parent)
   // Port 9 (discard) on the loopback address: nothing listens, a request is refused at once.
   campaignServer_ = std::make_unique<CampaignServerProvider>(
       environment_, ApiConfig("http://127.0.0.1:9", devServer_->baseUrl()));
+  readingSettings_ = std::make_unique<ReadingSettings>(nullptr);
+  narrator_ = std::make_unique<FakeNarrator>();
+  storyNarration_ = std::make_unique<StoryNarration>(*gameProvider_, *readingSettings_, *narrator_);
 }
 
 AppTestFixture::~AppTestFixture() = default;
@@ -58,6 +61,8 @@ void AppTestFixture::install(QQmlEngine& engine) {
   installSingleton(engine, *campaignList_);
   installSingleton(engine, *characterList_);
   installSingleton(engine, *campaignServer_);
+  installSingleton(engine, *readingSettings_);
+  installSingleton(engine, *storyNarration_);
   engine.addImageProvider(AssetImageProvider::kId, new AssetImageProvider(environment_.assets));
   qmlRegisterSingletonInstance("Tavrune.Testing", 1, 0, "TestFixture", this);
 }
@@ -181,6 +186,25 @@ bool AppTestFixture::writeBundleFile(const QString& relativePath, const QString&
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
   return file.write(text.toUtf8()) >= 0;
+}
+
+}  // namespace tavrune::test
+
+namespace tavrune::test {
+
+void AppTestFixture::clearSpokenReadings() {
+  narrator_->readings.clear();
+  narrator_->stops = 0;
+}
+
+void AppTestFixture::setSpeechUnavailable(const QString& reason) { narrator_->setUnavailable(reason); }
+
+void AppTestFixture::resetReadingSettings() {
+  readingSettings_->resetTextSize();
+  readingSettings_->setReadAloud(false);
+  readingSettings_->setSpeechRate(0);
+  readingSettings_->setReducedMotion(false);
+  readingSettings_->setHighContrast(false);
 }
 
 }  // namespace tavrune::test

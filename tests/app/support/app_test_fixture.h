@@ -2,8 +2,9 @@
 
 // A whole window back end over a temporary documents folder, for the QtTest
 // programs and the QML tests: the environment (fixture asset bundle
-// tests/data/bundle, a memory debug log, scripted dice), the game controller
-// and the three bridges. install() hands the bridges to a QML engine together
+// tests/data/bundle, a memory debug log, scripted dice), the game controller,
+// the bridges, and the reading settings (kept in memory) with a narrator that
+// records what it would read. install() hands the bridges to a QML engine together
 // with this object as the QML singleton TestFixture (import Tavrune.Testing).
 
 #include <QObject>
@@ -18,9 +19,12 @@
 #include "app/characters/character_list_provider.h"
 #include "app/game/game_controller_provider.h"
 #include "app/library/campaign_list_provider.h"
+#include "app/reading/reading_settings.h"
+#include "app/reading/story_narration.h"
 #include "app/store/campaign_server_provider.h"
 #include "services/debug_log.h"
 #include "authoring/dev_campaign_server.h"
+#include "fake_narrator.h"
 #include "services/environment.h"
 #include "state/game_controller.h"
 
@@ -59,7 +63,21 @@ class AppTestFixture : public QObject {
   CampaignListProvider& campaignListProvider() { return *campaignList_; }
   CharacterListProvider& characterListProvider() { return *characterList_; }
   CampaignServerProvider& campaignServerProvider() { return *campaignServer_; }
+  ReadingSettings& readingSettings() { return *readingSettings_; }
+  FakeNarrator& narrator() { return *narrator_; }
+  StoryNarration& storyNarration() { return *storyNarration_; }
   QString campaignServerUrl() const;
+  // What the narrator was asked to read, oldest first (lists of parts), how
+  // often it was stopped and the rate it was given.
+  Q_INVOKABLE QVariantList spokenReadings() const { return narrator_->readings; }
+  Q_INVOKABLE int narratorStops() const { return narrator_->stops; }
+  Q_INVOKABLE double narratorRate() const { return narrator_->rate; }
+  // Forgets what the narrator was asked so far.
+  Q_INVOKABLE void clearSpokenReadings();
+  // Plays a computer without a speech engine ("" for one with an engine).
+  Q_INVOKABLE void setSpeechUnavailable(const QString& reason);
+  // Puts the reading settings back to their defaults.
+  Q_INVOKABLE void resetReadingSettings();
 
   // Hands the bridges, the asset image provider and this fixture to engine.
   void install(QQmlEngine& engine);
@@ -111,6 +129,9 @@ class AppTestFixture : public QObject {
   QTemporaryDir served_;
   std::unique_ptr<DevCampaignServer> devServer_;
   std::unique_ptr<CampaignServerProvider> campaignServer_;
+  std::unique_ptr<ReadingSettings> readingSettings_;
+  std::unique_ptr<FakeNarrator> narrator_;
+  std::unique_ptr<StoryNarration> storyNarration_;
 };
 
 }  // namespace tavrune::test
