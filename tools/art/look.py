@@ -32,7 +32,10 @@ PREFERRED = {"flooded_stacks": "stacks_edge", "archivists_study": "archivist_stu
 def first_words(node):
     text = node.get("text")
     if not text:
-        text = next(s["text"] for s in node.get("description_segments", []) if s.get("condition") == "always")
+        segments = node.get("description_segments", [])
+        always = [s["text"] for s in segments if s.get("condition") == "always"]
+        # without an unconditional segment, the first one (shown to a hero who has done nothing yet)
+        text = always[0] if always else segments[0]["text"]
     return text.strip().split("\n")[0][:40]
 
 

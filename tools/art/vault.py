@@ -910,11 +910,12 @@ def tithe_scale():
     iron = kit.metal("#2e2a26", 0.5, rust=0.6)
     kit.chain((0, 1.5, 9.0), (0, 1.5, 6.6), 0.2, 0.02, iron)
     tilt = 7
-    kit.box((0, 1.5, 6.5), (5.2, 0.16, 0.22), bronze, rotation=(0, tilt, 0))
+    # a beam short enough that both pans stay inside the square the wide layout keeps
+    kit.box((0, 1.5, 6.5), (3.8, 0.16, 0.22), bronze, rotation=(0, tilt, 0))
     kit.sphere((0, 1.5, 6.5), 0.22, bronze, segments=16)
     for sx in (-1, 1):
-        ex = sx * 2.55 * math.cos(math.radians(tilt))
-        ez = 6.5 - sx * 2.55 * math.sin(math.radians(tilt))
+        ex = sx * 1.85 * math.cos(math.radians(tilt))
+        ez = 6.5 - sx * 1.85 * math.sin(math.radians(tilt))
         pan_z = ez - 3.2
         for k in range(3):
             a = 2 * math.pi * k / 3
@@ -926,7 +927,7 @@ def tithe_scale():
                      rough=0.15)
     kit.point((0.6, -2.5, 1.8), LANTERN, 110, 0.1)
     kit.spot((0, 1.5, 8.8), (0, 1.5, 2), "#a8c8b8", 1500, 35, 0.6)
-    kit.camera((0.5, -2.6, 2.4), (0, 1.5, 4.4), lens=22)
+    kit.camera((0.4, -2.9, 2.3), (0, 1.5, 4.2), lens=20)
 
 
 def bindery():
@@ -988,7 +989,8 @@ def flooded_stacks():
     # a faint cold light from far above: enough to show the rows, not enough to whiten the water
     kit.area((0, 12, 6), (0, 12, 0), "#7a9a98", 420, 8, 26, seen=False)
     kit.point((0, 24, 0.6), "#2fb070", 8, 0.6, fog=True, glint=False)
-    kit.camera((0.2, -2.0, 2.1), (0, 16, -0.6), lens=24)
+    # low over the water and narrow, so the numbered rows fill the frame rather than the dark above
+    kit.camera((0.2, -1.6, 1.5), (0, 10, -0.2), lens=30)
 
 
 def index_well():
