@@ -3,9 +3,11 @@
 // window (Main.qml over the window's own back end) plays 200 turns of The
 // Sunken Vault; each turn is a Return key event sent to the window, the way
 // the platform delivers one, with the keyboard focus on the card of the
-// choice (put there before the clock starts), and the clock stops at
-// the first frame swapped after the new node was published and synchronised
-// into the scene graph. Saves are durable, on a real disk: the documents folder
+// choice (put there before the clock starts). Return, not the digit keys: a
+// key sent by QTest skips the platform's shortcut pass, which the digits
+// (window shortcuts) need, while Return reaches the focused card as any key
+// press does. The clock stops at the first frame swapped after the new node
+// was published and synchronised into the scene graph. Saves are durable, on a real disk: the documents folder
 // is made under TMPDIR (or /tmp), which must not be a RAM disk.
 //
 // Each benchmark reports the median, the 95th percentile and the worst turn.
