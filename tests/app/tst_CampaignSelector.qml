@@ -176,4 +176,44 @@ TestCase {
         compare(GameControllerProvider.activeChapter.id, "one")
         GameControllerProvider.exitToMenu()
     }
+
+    // By keyboard alone: the list's first card takes the focus, the arrow
+    // keys move it, Tab goes on to a card's "Uninstall" badge, whose dialog
+    // opens on "Cancel" and gives the focus back on closing; Return on a card
+    // opens the roster. The ring shows on whatever has the focus.
+    function test_7_keyboardReachesCardsAndBadges() {
+        showLibrary(null)
+        const list = findChild(library, "campaignList")
+        list.forceActiveFocus(Qt.TabFocusReason)
+        tryVerify(() => list.currentItem && list.currentItem.activeFocus, 1000)
+        compare(list.currentIndex, 0)
+        keyClick(Qt.Key_Down)
+        compare(list.currentIndex, 1)
+        verify(list.currentItem.activeFocus)
+        verify(findChild(list.currentItem, "cardFocusRing").visible)
+        keyClick(Qt.Key_Up)
+        compare(list.currentIndex, 0)
+
+        const bare = card("bare")
+        bare.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Tab)
+        const badge = findChild(bare, "uninstallBadge")
+        verify(badge.activeFocus)
+        verify(findChild(badge, "focusRing").visible)
+        verify(!findChild(bare, "cardFocusRing").visible, "one ring at a time")
+        const dialog = findChild(library, "uninstallDialog")
+        keyClick(Qt.Key_Return)
+        tryCompare(dialog, "opened", true)
+        tryVerify(() => findChild(dialog, "cancelUninstallButton").activeFocus, 1000)
+        keyClick(Qt.Key_Escape)
+        tryCompare(dialog, "visible", false)
+        tryVerify(() => badge.activeFocus, 1000)
+        verify(CampaignListProvider.campaignById("bare"))
+
+        keyClick(Qt.Key_Backtab)
+        verify(bare.activeFocus)
+        keyClick(Qt.Key_Return)
+        tryCompare(stack, "depth", 2)
+        compare(stack.currentItem.campaign.id, "bare")
+    }
 }

@@ -170,7 +170,11 @@ TestCase {
         compare(store.session.catalogLoading, true)
         tryCompare(store.session, "catalogLoading", false, 5000)
         verify(empty.visible)
-        mouseClick(chip)
+        // The chip answers the keyboard as well.
+        chip.forceActiveFocus(Qt.TabFocusReason)
+        verify(findChild(chip, "focusRing").visible)
+        keyClick(Qt.Key_Space)
+        compare(CampaignServerProvider.useProduction, false)
         tryCompare(store.session, "catalogLoading", false, 5000)
         compare(findChild(store, "catalogList").count, 2)
     }

@@ -25,6 +25,11 @@ TestCase {
         }
     }
 
+    Component {
+        id: buttonComponent
+        Button { text: "Elsewhere" }
+    }
+
     function createView(embedded) {
         const view = createTemporaryObject(viewComponent, testCase, { embedded: embedded })
         verify(view)
@@ -245,11 +250,38 @@ TestCase {
         verify(shown[1].activeFocus)
         verify(findChild(shown[1], "focusRing").visible)
         verify(!findChild(shown[0], "focusRing").visible)
+        // The arrow keys move between the cards too.
+        keyClick(Qt.Key_Up)
+        verify(shown[0].activeFocus)
+        keyClick(Qt.Key_Down)
+        verify(shown[1].activeFocus)
         keyClick(Qt.Key_Return)  // the dice dialog of "Sneak along the wall"
         tryVerify(() => view.diceDialog && view.diceDialog.opened, 500)
         tryCompare(GameControllerProvider, "currentNodeId", "mill_race", 3000)
         keyClick(Qt.Key_Return)  // "Continue Story"
         tryCompare(view, "diceDialog", null, 1000)
+        // The new node's heading has the focus, ring and all; Return on it
+        // presses nothing.
+        const heading = findChild(view, "locationHeading")
+        tryVerify(() => heading.activeFocus, 1000)
+        verify(findChild(heading, "focusRing").visible)
+        compare(heading.Accessible.name, "LOCATION")
+        keyClick(Qt.Key_Return)
+        keyClick(Qt.Key_Space)
+        compare(GameControllerProvider.currentNodeId, "mill_race")
+    }
+
+    // A number key makes the turn even while another control has the focus,
+    // and the focus moves to the new node's heading.
+    function test_09b_aNumberKeyMovesTheFocusToTheNewHeading() {
+        startAtTheYard()
+        const view = createView(false)
+        const elsewhere = createTemporaryObject(buttonComponent, testCase)
+        elsewhere.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_1)
+        tryCompare(GameControllerProvider, "currentNodeId", "mill_race", 1000)
+        tryVerify(() => findChild(view, "locationHeading").activeFocus, 1000)
+        verify(!elsewhere.activeFocus)
     }
 
     function test_10_deathShowsTheNoticeInBoldAndOnlyRestart() {

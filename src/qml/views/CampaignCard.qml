@@ -220,6 +220,7 @@ AbstractButton {
     }
 
     FocusRing {
+        objectName: "cardFocusRing"
         shown: card.visualFocus && !uninstallBadge.activeFocus
         controlRadius: 16
     }

@@ -411,6 +411,11 @@ Page {
             if (answer === true && campaign)
                 root.uninstall(campaign)
             campaign = null
+            Qt.callLater(returnFocus)
+        }
+
+        // After the dialog has let go of the focus.
+        function returnFocus() {
             const back = opener && opener.visible ? opener : list
             opener = null
             if (!KeyboardFocus.popupHasFocus(root))

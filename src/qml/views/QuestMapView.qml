@@ -114,6 +114,8 @@ Item {
                 color: Theme.white(0.38)
                 font.pixelSize: 10
                 font.letterSpacing: 1.2
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
 
             // Twelve chapters: behind in gold, the current one ringed, the rest faint.

@@ -62,12 +62,11 @@ QtObject {
     // Hands the focus a list has been given on to its current card (its
     // first when none is current yet).
     function enterList(list: ListView): void {
-        if (!list || list.count === 0)
+        // Only focus that landed on the list itself, not on a control of a card.
+        if (!list || list.count === 0 || !list.Window.window || list.Window.window.activeFocusItem !== list)
             return
-        if (list.currentIndex < 0)
-            list.currentIndex = 0
-        if (list.currentItem)
-            list.currentItem.forceActiveFocus(keyboardInUse ? Qt.TabFocusReason : Qt.OtherFocusReason)
+        focusCard(list, list.currentIndex < 0 ? 0 : list.currentIndex,
+                  keyboardInUse ? Qt.TabFocusReason : Qt.OtherFocusReason)
     }
 
     // Moves the current card of a list by `delta` (or to its first or last
@@ -77,10 +76,17 @@ QtObject {
         if (!list || list.count === 0)
             return
         const next = Math.max(0, Math.min(list.count - 1, list.currentIndex + delta))
-        list.currentIndex = next
-        list.positionViewAtIndex(next, ListView.Contain)
-        if (list.currentItem)
-            list.currentItem.forceActiveFocus(Qt.TabFocusReason)
+        focusCard(list, next, Qt.TabFocusReason)
+    }
+
+    // The card is focused before it becomes current: the list would give it
+    // the focus itself, without the reason that shows the ring.
+    function focusCard(list: ListView, index: int, reason: int): void {
+        list.positionViewAtIndex(index, ListView.Contain)
+        const card = list.itemAtIndex(index)
+        if (card)
+            card.forceActiveFocus(reason)
+        list.currentIndex = index
     }
 
     // Scrolls `flickable` so that `item` (inside its content) is in view.

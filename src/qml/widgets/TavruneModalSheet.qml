@@ -106,9 +106,12 @@ Dialog {
         const back = opener
         const keyboard = openedByKeyboard
         finished(closeValue)
-        // The opener may be gone (a page closed behind the sheet) or hidden.
-        if (back && back.visible && back.enabled && !KeyboardFocus.popupHasFocus(back))
-            back.forceActiveFocus(keyboard ? Qt.TabFocusReason : Qt.PopupFocusReason)
+        // Once the sheet has let go of the focus. The opener may be gone by
+        // then (a page closed behind the sheet) or hidden.
+        Qt.callLater(() => {
+            if (back && back.visible && back.enabled && !KeyboardFocus.popupHasFocus(back))
+                back.forceActiveFocus(keyboard ? Qt.TabFocusReason : Qt.PopupFocusReason)
+        })
         destroy()
     }
 
