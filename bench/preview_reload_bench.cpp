@@ -31,7 +31,6 @@
 #include <vector>
 
 #include "app/game/game_controller_provider.h"
-#include "app/reading/reading_settings.h"
 #include "app/preview/preview_session.h"
 #include "app/support/app_fonts.h"
 #include "app/support/asset_image_provider.h"
@@ -179,13 +178,10 @@ void BM_RenameToFrame(benchmark::State& state) {
     return;
   }
 
-  // The theme follows the reading settings; the defaults here.
-  ReadingSettings readingSettings(nullptr);
   QQmlEngine engine;
   engine.addImportPath(QStringLiteral(":/"));
   installSingleton(engine, provider);
   installSingleton(engine, session);
-  installSingleton(engine, readingSettings);
   engine.addImageProvider(AssetImageProvider::kId, new AssetImageProvider(environment.assets));
   QQmlComponent component(&engine);
   component.setData(kPage, QUrl(QStringLiteral("preview_bench.qml")));

@@ -31,7 +31,6 @@
 #include <vector>
 
 #include "app/game/game_controller_provider.h"
-#include "app/reading/reading_settings.h"
 #include "app/support/app_fonts.h"
 #include "app/support/asset_image_provider.h"
 #include "app/support/injected_singleton.h"
@@ -203,12 +202,9 @@ void BM_TurnToFrame(benchmark::State& state) {
     return;
   }
 
-  // The theme follows the reading settings; the defaults here.
-  ReadingSettings readingSettings(nullptr);
   QQmlEngine engine;
   engine.addImportPath(QStringLiteral(":/"));
   installSingleton(engine, provider);
-  installSingleton(engine, readingSettings);
   engine.addImageProvider(AssetImageProvider::kId, new AssetImageProvider(environment.assets));
   QQmlComponent component(&engine);
   component.setData(kPage, QUrl(QStringLiteral("turn_bench.qml")));

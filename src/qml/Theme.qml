@@ -2,7 +2,6 @@ pragma Singleton
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import Tavrune
 
 // Colours, type and sizes of every screen. The reader's settings shape them:
 // the story's type sizes follow the text size (scaled), high contrast raises
@@ -11,9 +10,11 @@ import Tavrune
 QtObject {
     id: theme
 
-    readonly property real textScale: ReadingSettings.textScale
-    readonly property bool highContrast: ReadingSettings.highContrast
-    readonly property bool reducedMotion: ReadingSettings.reducedMotion
+    // The reader's settings, handed in by ReadingComfort (the theme cannot
+    // import the module that holds them without a cycle of singletons).
+    property real textScale: 1
+    property bool highContrast: false
+    property bool reducedMotion: false
 
     // A type size of the story screen at the reader's text size.
     function scaled(size: real): int {

@@ -23,7 +23,7 @@ TestCase {
         visible: true
         color: Theme.background
         StackView { id: stack; anchors.fill: parent }
-        ReadingShortcuts {}
+        ReadingComfort {}
     }
 
     Component { id: shellComponent; GameShell {} }

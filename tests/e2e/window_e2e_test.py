@@ -22,7 +22,7 @@ class WindowTest(SessionTestCase):
     def launch(self, documents):
         return self.start(TAVRUNE, documents)
 
-    def test_starts_with_title_theme_and_the_four_boxes(self):
+    def test_starts_with_title_theme_and_the_boxes(self):
         with tempfile.TemporaryDirectory() as documents:
             app = self.launch(documents)
             frame = app.wait_for_node("frame", TITLE)
@@ -32,7 +32,8 @@ class WindowTest(SessionTestCase):
             with sqlite3.connect(os.path.join(documents, STORE)) as db:
                 kinds = dict(db.execute("SELECT name, kind FROM box_kinds"))
             self.assertEqual(kinds, {"tavrune_characters": "text", "tavrune_campaigns": "text",
-                                     "tavrune_assets": "untyped", "tavrune_session": "text"})
+                                     "tavrune_assets": "untyped", "tavrune_session": "text",
+                                     "tavrune_settings": "text"})
             self.assertNotIn("[Fonts]", app.log(), "every font the window needs was found")
             self.assertNotIn("[KeyValueStore]", app.log())
 
@@ -47,6 +48,28 @@ class WindowTest(SessionTestCase):
             self.assertEqual(len(lines), 1, app.log())
             with open(os.path.join(documents, STORE), "rb") as file:
                 self.assertEqual(file.read(), damaged)
+
+    def test_the_text_size_is_kept_across_starts(self):
+        def stored_size():
+            with sqlite3.connect(os.path.join(documents, STORE)) as db:
+                row = db.execute("SELECT value FROM box_tavrune_settings WHERE key = 'text_size'").fetchone()
+            return row[0] if row else None
+
+        with tempfile.TemporaryDirectory() as documents:
+            app = self.launch(documents)
+            app.wait_for_node("frame", TITLE)
+            app.focus()
+            app.key("ctrl+equal")
+            app.key("ctrl+equal")
+            app.wait_for(lambda: stored_size() == "125", describe="the text size stored")
+            app.quit()
+            # Started again, one step larger than it was left: 150 %, not 110 %.
+            app = self.launch(documents)
+            app.wait_for_node("frame", TITLE)
+            app.focus()
+            app.key("ctrl+equal")
+            app.wait_for(lambda: stored_size() == "150", describe="the restored text size one step larger")
+            self.assertNotIn("[ReadingSettings]", app.log())
 
 
 if __name__ == "__main__":

@@ -83,8 +83,8 @@ Item {
 
     MessageBar { id: messageBar }
 
-    // Text size and read-again keys, on every screen.
-    ReadingShortcuts {}
+    // The reader's settings applied to the theme, and their keys, on every screen.
+    ReadingComfort {}
 
     Connections {
         target: GameControllerProvider

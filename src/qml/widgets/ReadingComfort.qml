@@ -3,12 +3,18 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Tavrune
 
-// The reader's keys, anywhere in the window: Ctrl+= (or Ctrl++) and Ctrl+-
-// make the story text one step larger or smaller, Ctrl+0 brings it back to
-// normal, each change said in a short message; R reads the current scene
-// aloud again while reading aloud is on.
+// The reader's settings at work in the window: it hands them to the Theme
+// (text size, high contrast, reduced motion), and gives the reader's keys,
+// anywhere in the window: Ctrl+= (or Ctrl++) and Ctrl+- make the story text
+// one step larger or smaller, Ctrl+0 brings it back to normal, each change
+// said in a short message; R reads the current scene aloud again while
+// reading aloud is on. The root view holds one.
 Item {
     id: root
+
+    Binding { target: Theme; property: "textScale"; value: ReadingSettings.textScale }
+    Binding { target: Theme; property: "highContrast"; value: ReadingSettings.highContrast }
+    Binding { target: Theme; property: "reducedMotion"; value: ReadingSettings.reducedMotion }
 
     // Which game reads aloud: only while one is running.
     property bool inGame: GameControllerProvider.isInGame
