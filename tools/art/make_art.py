@@ -109,7 +109,7 @@ def renders():
     out.append(Render("vault_cover", "vault", "vault_cover", COVER, 14,
                       [Output(os.path.join(VAULT, "cover.jpg"), COVER)]))
     for name, paths in PORTRAITS.items():
-        out.append(Render(name, "people", name, PORTRAIT, 12, [Output(p, PORTRAIT) for p in paths],
+        out.append(Render(name, "people", name, (320, 320), 12, [Output(p, PORTRAIT) for p in paths],
                           {"paint_radius": 2}))
     for name in ITEMS:
         out.append(Render("item_" + name, "items", name, (256, 256), 16,
