@@ -69,4 +69,17 @@ TestCase {
         verify(findChild(image, "customFallback"))
         verify(findChild(image, "defaultFallback") === null)
     }
+
+    // A file that is missing when the picture is made shows once it has
+    // arrived with an installation and the library has been read anew.
+    function test_aLatePictureShowsAfterTheLibraryIsRead() {
+        const image = create(TestFixture.documentsPath + "/Tavrune/campaigns/lantern/cover.jpg")
+        compare(image.sourceKind, "none")
+        verify(TestFixture.installCampaign("lantern"))
+        compare(image.sourceKind, "none", "nothing looks before a reason to")
+        CampaignListProvider.invalidate()
+        tryCompare(image, "sourceKind", "file", 5000)
+        tryCompare(image, "status", Image.Ready, 5000)
+        compare(image.showingFallback, false)
+    }
 }

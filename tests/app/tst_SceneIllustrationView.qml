@@ -56,6 +56,7 @@ TestCase {
             { tag: "every .jpg", reference: "hall.jpg_2.jpg", caption: "HALL 2" },
             { tag: "no folder", reference: "well_top", caption: "WELL TOP" },
             { tag: "address", reference: "https://example.org/art/deep_well.jpg", caption: "DEEP WELL" },
+            { tag: "all of Unicode", reference: "/x/straße_émile_ﬁn.jpg", caption: "STRASSE ÉMILE FIN" },
         ]
     }
 

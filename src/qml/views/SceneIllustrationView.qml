@@ -19,10 +19,11 @@ Item {
     Accessible.name: "Scene picture"
 
     // The caption of the offline panel: the part of the reference after the
-    // last "/", without ".jpg", "_" as blanks, in upper case.
+    // last "/", without ".jpg", "_" as blanks, upper-cased by the core's
+    // Unicode mapping (as the choice cards' captions are).
     function offlineCaption(reference: string): string {
         const name = reference.substring(reference.lastIndexOf("/") + 1)
-        return name.split(".jpg").join("").split("_").join(" ").toUpperCase()
+        return TextCase.upper(name.split(".jpg").join("").split("_").join(" "))
     }
 
     // The two layers the cross-fade moves between; `front` shows the current
@@ -74,9 +75,10 @@ Item {
         onFinished: (root.front === layerA ? layerB : layerA).reference = ""
     }
 
-    // One picture with its shading band, or the empty panel.
+    // One picture with its shading band, or the empty panel. (Not named
+    // "layer": inside the panels that name is every item's own layer group.)
     component Layer: Item {
-        id: layer
+        id: sceneLayer
 
         property string reference: ""
 
@@ -86,7 +88,7 @@ Item {
         Rectangle {
             objectName: "emptyScenePanel"
             anchors.fill: parent
-            visible: layer.reference === ""
+            visible: sceneLayer.reference === ""
             color: Theme.background
 
             Text {
@@ -102,8 +104,8 @@ Item {
         DynamicAssetImage {
             objectName: "scenePicture"
             anchors.fill: parent
-            visible: layer.reference !== ""
-            path: layer.reference
+            visible: sceneLayer.reference !== ""
+            path: sceneLayer.reference
             fit: Image.PreserveAspectCrop
             fallback: offlinePanel
         }
@@ -115,7 +117,7 @@ Item {
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             height: 80
-            visible: layer.reference !== ""
+            visible: sceneLayer.reference !== ""
             gradient: Gradient {
                 GradientStop {
                     position: 0
@@ -159,7 +161,7 @@ Item {
                         width: parent.width - 48
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.Wrap
-                        text: root.offlineCaption(layer.reference)
+                        text: root.offlineCaption(sceneLayer.reference)
                         color: Theme.gold
                         font.family: Theme.uiFont
                         font.pixelSize: 16

@@ -7,7 +7,10 @@ import Tavrune
 // "" → the fallback; "http://", "https://" → a network picture; "assets/" →
 // the asset bundle; anything else → a file path (the fallback when no file
 // is there right now). The prefixes are case-sensitive. Loading is
-// asynchronous, and any failure to load or decode ends in the fallback.
+// asynchronous, and any failure to load or decode ends in the fallback. A file
+// that is not there is looked for again whenever a picture may have arrived:
+// when the campaign library has been read anew or the rosters are to be (after
+// an installation, say), and after every turn.
 Item {
     id: root
 
@@ -18,7 +21,7 @@ Item {
     property Component fallback: null
 
     // "none", "network", "asset" or "file"; the file test runs each time the
-    // path changes.
+    // path changes and each time `fileCheck` moves on.
     readonly property string sourceKind: {
         if (path.length === 0)
             return "none"
@@ -26,7 +29,26 @@ Item {
             return "network"
         if (path.startsWith("assets/"))
             return "asset"
-        return AssetLocator.fileExists(path) ? "file" : "none"
+        return fileCheck >= 0 && AssetLocator.fileExists(path) ? "file" : "none"
+    }
+    // Raised when a missing file may have arrived.
+    property int fileCheck: 0
+
+    function lookAgain(): void {
+        if (root.sourceKind === "none" && root.path.length > 0)
+            ++root.fileCheck
+    }
+    Connections {
+        target: CampaignListProvider
+        function onLoadFinished() { root.lookAgain() }
+    }
+    Connections {
+        target: CharacterListProvider
+        function onInvalidated() { root.lookAgain() }
+    }
+    Connections {
+        target: GameControllerProvider
+        function onStateChanged() { root.lookAgain() }
     }
     readonly property url source: {
         switch (sourceKind) {
