@@ -125,6 +125,28 @@ def library(app):
 library.prepare = lambda setting: setting.install("lamplighters_wager")
 
 
+def tab_to(app, role, name, description=None, limit=30):
+    """Presses Tab until that control has the keyboard focus."""
+    for _ in range(limit):
+        node = app.focused()
+        if node is not None and node.getRoleName() == role and node.name == name \
+                and (description is None or node.description == description):
+            return node
+        app.key("Tab")
+        app.wait_for(lambda: app.focused() != node, describe="the focus to move")
+    raise AssertionError(f'Tab never reached {role} "{name}"')
+
+
+def library_keyboard(app):
+    """The library by keyboard: the focus ring on a card's "Uninstall" badge."""
+    library(app)
+    tab_to(app, "push button", "Uninstall", WAGER)
+    settle(app)
+
+
+library_keyboard.prepare = lambda setting: setting.install("lamplighters_wager")
+
+
 def empty_library(app):
     """Nothing installed: the store opened by itself; closed, it leaves the empty library."""
     app.wait_for_node("push button", "Install")
@@ -245,6 +267,13 @@ def game(app):
     settled(app)
 
 
+def game_keyboard(app):
+    """The game by keyboard: the focus ring on the first choice card."""
+    in_game(app)
+    tab_to(app, "push button", "Leap from column to fallen column")
+    settled(app)
+
+
 def game_sheet(control, pane):
     def shot(app):
         in_game(app)
@@ -309,6 +338,7 @@ SIZES = {"wide": (1280, 800), "narrow": (800, 1280), "full_hd": (1920, 1080)}
 GAME_SHOTS = {}
 for layout, size in SIZES.items():
     for name, shot in (("game", game),
+                       ("game_keyboard", game_keyboard),
                        ("game_map", game_sheet("Map", "Location map")),
                        ("game_progress", game_sheet("Story", "Campaign progress")),
                        ("game_character", game_sheet("Character", "Character Sheet")),
@@ -339,6 +369,7 @@ def narrow(shot):
 SHOTS = {
     "window": window,
     "library": library,
+    "library_keyboard": library_keyboard,
     "empty_library": empty_library,
     "store": store,
     "store_installing": store_installing,
