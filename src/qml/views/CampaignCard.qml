@@ -115,6 +115,8 @@ AbstractButton {
 
                 ColumnLayout {
                     Layout.alignment: Qt.AlignTop | Qt.AlignRight
+                    // The badges keep their size; the title and author give way.
+                    Layout.minimumWidth: implicitWidth
                     spacing: 8
 
                     Rectangle {

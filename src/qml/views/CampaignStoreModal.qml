@@ -50,6 +50,7 @@ Item {
                 font.family: Theme.iconFont
                 font.pixelSize: 26
                 color: Theme.gold
+                Accessible.ignored: true
             }
 
             Label {
@@ -135,6 +136,7 @@ Item {
                     font.family: Theme.iconFont
                     font.pixelSize: 56
                     color: Theme.white(0.38)
+                    Accessible.ignored: true
                 }
 
                 Label {
@@ -184,178 +186,13 @@ Item {
                 Accessible.name: "Campaign catalogue"
                 ScrollBar.vertical: ScrollBar {}
 
-                delegate: Rectangle {
-                    id: row
-
-                    required property int index
-                    required property string key
-                    required property string title
-                    required property string byline
-                    required property string description
-                    required property string coverUrl
-                    required property bool installedAndCurrent
-                    required property bool busy
-
-                    objectName: "storeRow_" + key
-                    width: ListView.view.width
-                    implicitHeight: rowContent.implicitHeight + 24
-                    color: Theme.storeRow
-                    border.color: Theme.storeRowBorder
-                    radius: 10
-
-                    Accessible.role: Accessible.ListItem
-                    Accessible.name: title
-
-                    ColumnLayout {
-                        id: rowContent
-                        anchors.fill: parent
-                        anchors.margins: 12
-                        spacing: 10
-
-                        RowLayout {
-                            Layout.fillWidth: true
-                            spacing: 12
-
-                            DynamicAssetImage {
-                                objectName: "storeCover"
-                                visible: row.coverUrl !== ""
-                                path: row.coverUrl
-                                Layout.preferredWidth: 64
-                                Layout.preferredHeight: 64
-                                Layout.alignment: Qt.AlignTop
-                                layer.enabled: true
-                                layer.effect: RoundedMask { radius: 8 }
-                            }
-
-                            ColumnLayout {
-                                Layout.fillWidth: true
-                                spacing: 4
-
-                                Label {
-                                    Layout.fillWidth: true
-                                    text: row.title
-                                    color: Theme.text
-                                    font.pixelSize: 16
-                                    font.bold: true
-                                    elide: Text.ElideRight
-                                }
-                                Label {
-                                    Layout.fillWidth: true
-                                    text: row.byline
-                                    color: Theme.gold
-                                    font.pixelSize: 12
-                                    elide: Text.ElideRight
-                                }
-                                Label {
-                                    Layout.fillWidth: true
-                                    text: row.description
-                                    color: Theme.white(0.7)
-                                    font.pixelSize: 13
-                                    wrapMode: Text.Wrap
-                                    maximumLineCount: 2
-                                    elide: Text.ElideRight
-                                }
-                            }
-
-                            Button {
-                                id: action
-                                objectName: "storeButton_" + row.key
-                                Layout.alignment: Qt.AlignVCenter
-                                text: row.installedAndCurrent ? "Installed"
-                                      : row.busy ? "Installing..." : "Install"
-                                enabled: !row.installedAndCurrent && !session.installing
-                                flat: row.installedAndCurrent
-                                opacity: row.installedAndCurrent ? 0.6 : 1
-                                Material.background: row.installedAndCurrent ? "transparent" : Theme.gold
-                                Material.foreground: Theme.textOnGold
-                                Accessible.name: text
-                                Accessible.description: row.title
-                                Accessible.onPressAction: {
-                                    if (action.enabled)
-                                        action.clicked()
-                                }
-                                onClicked: session.install(row.index)
-                                Keys.onReturnPressed: action.clicked()
-                                Keys.onEnterPressed: action.clicked()
-                                FocusRing {
-                                    target: action.background
-                                    shown: action.visualFocus
-                                    controlRadius: 2
-                                }
-
-                                contentItem: RowLayout {
-                                    spacing: 6
-                                    BusyIndicator {
-                                        visible: row.busy
-                                        running: row.busy
-                                        Layout.preferredWidth: 18
-                                        Layout.preferredHeight: 18
-                                        padding: 0
-                                        Material.accent: Theme.textOnGold
-                                    }
-                                    Text {
-                                        visible: !row.busy
-                                        text: row.installedAndCurrent ? "check_circle" : "download"
-                                        font.family: Theme.iconFont
-                                        font.pixelSize: 18
-                                        color: row.installedAndCurrent ? Theme.installed : Theme.textOnGold
-                                    }
-                                    Text {
-                                        text: action.text
-                                        font.family: Theme.uiFont
-                                        font.pixelSize: 14
-                                        font.bold: true
-                                        color: row.installedAndCurrent ? Theme.white(0.7) : Theme.textOnGold
-                                    }
-                                }
-                            }
-                        }
-
-                        // Download of the campaign being installed: how much has
-                        // arrived (a moving bar while the size is unknown), and
-                        // a way to stop before anything is written.
-                        RowLayout {
-                            objectName: "installProgressRow"
-                            visible: row.busy
-                            Layout.fillWidth: true
-                            spacing: 12
-
-                            ProgressBar {
-                                objectName: "installProgress"
-                                Layout.fillWidth: true
-                                from: 0
-                                to: 1
-                                indeterminate: session.progressFraction < 0
-                                value: Math.max(0, session.progressFraction)
-                                Material.accent: Theme.gold
-                                Accessible.name: "Download of " + row.title
-                            }
-                            Label {
-                                objectName: "installProgressText"
-                                text: session.progressText
-                                color: Theme.white(0.7)
-                                font.pixelSize: 12
-                            }
-                            Button {
-                                id: cancelButton
-                                objectName: "cancelInstallButton"
-                                text: "Cancel"
-                                flat: true
-                                Material.foreground: Theme.gold
-                                Accessible.name: text
-                                Accessible.description: row.title
-                                Accessible.onPressAction: cancelButton.clicked()
-                                onClicked: session.cancelInstall()
-                                Keys.onReturnPressed: cancelButton.clicked()
-                                Keys.onEnterPressed: cancelButton.clicked()
-                                FocusRing {
-                                    target: cancelButton.background
-                                    shown: cancelButton.visualFocus
-                                    controlRadius: 2
-                                }
-                            }
-                        }
-                    }
+                delegate: CampaignStoreRow {
+                    width: catalog.width
+                    installing: session.installing
+                    progressFraction: session.progressFraction
+                    progressText: session.progressText
+                    onInstallRequested: session.install(index)
+                    onCancelRequested: session.cancelInstall()
                 }
             }
         }
@@ -378,6 +215,7 @@ Item {
             font.family: Theme.iconFont
             font.pixelSize: 18
             color: parent.color
+            Accessible.ignored: true
         }
         Text {
             text: parent.label
