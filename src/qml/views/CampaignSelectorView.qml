@@ -221,6 +221,7 @@ Page {
                         color: Theme.gold
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
+                        Accessible.ignored: true
                     }
                 }
                 layer.enabled: true
@@ -275,6 +276,7 @@ Page {
             font.family: Theme.iconFont
             font.pixelSize: 72
             color: Theme.white(0.24)
+            Accessible.ignored: true
         }
         Label {
             Layout.alignment: Qt.AlignHCenter
@@ -305,6 +307,7 @@ Page {
                     font.family: Theme.iconFont
                     font.pixelSize: 20
                     color: Theme.textOnGold
+                    Accessible.ignored: true
                 }
                 Text {
                     text: openStoreButton.text

@@ -106,6 +106,7 @@ Item {
                                 font.family: Theme.iconFont
                                 font.pixelSize: 96
                                 color: Theme.gold
+                                Accessible.ignored: true
                             }
                         }
                     }

@@ -461,6 +461,7 @@ FocusScope {
             font.family: Theme.iconFont
             font.pixelSize: ring.noPlayerIconSize
             color: ring.noPlayerColor
+            Accessible.ignored: true
         }
         Rectangle {
             anchors.centerIn: parent

@@ -42,6 +42,7 @@ Rectangle {
                         font.family: Theme.iconFont
                         font.pixelSize: 24
                         color: Theme.gold
+                        Accessible.ignored: true
                     }
                 }
             }

@@ -263,6 +263,7 @@ Item {
                 font.family: Theme.iconFont
                 font.pixelSize: 14
                 color: entry.colour
+                Accessible.ignored: true
             }
             Rectangle {
                 visible: !entry.isCurrent && !entry.isArrow

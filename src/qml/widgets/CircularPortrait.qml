@@ -32,5 +32,6 @@ Item {
         font.family: Theme.iconFont
         font.pixelSize: portrait.fallbackIconSize
         color: portrait.fallbackColor
+        Accessible.ignored: true
     }
 }

@@ -102,6 +102,7 @@ Item {
                 font.family: Theme.iconFont
                 font.pixelSize: 36
                 color: Theme.gold
+                Accessible.ignored: true
             }
         }
     }

@@ -104,6 +104,7 @@ Item {
             color: root.color
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
+            Accessible.ignored: true
         }
     }
 }
