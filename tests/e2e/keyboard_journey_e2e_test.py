@@ -6,7 +6,9 @@ the roster, the character sheet, "Embark", turns made with the number keys and
 with Tab and Return (a dice check among them), the Map, Story and Character
 sheets opened and closed, back to the library, a campaign installed from the
 store, and its uninstall dialog opened and cancelled. At every step the test
-checks where the keyboard focus is.
+checks where the keyboard focus is; on the library, the story and the progress
+sheet it checks that the texts a sighted player reads there are readable by a
+screen reader too.
 
 Usage: keyboard_journey_e2e_test.py PATH/TO/tavrune PATH/TO/tavrune-cli CONTENT_DIR [unittest arguments]
 """
@@ -68,6 +70,13 @@ class KeyboardJourneyTest(SessionTestCase):
                          describe=f"the focus to leave {self.describe(node)}")
         self.fail(f'{key} never reached {role} "{name}"; the focus is on {self.describe(app.focused())}')
 
+    def assert_readable(self, app, texts, within=None):
+        """Each of texts is the whole name of a showing label or static text
+        (below within): what a screen reader reads of what is on screen."""
+        readable = app.texts(within=within)
+        self.assertEqual([text for text in texts if text not in readable], [],
+                         f"not readable; the readable texts are {readable}")
+
     @staticmethod
     def choice_cards(app):
         """The names of the node's choice cards, in order."""
@@ -98,15 +107,17 @@ class KeyboardJourneyTest(SessionTestCase):
             return None
         return progress.get("current_node_id") or progress.get("currentNodeId")
 
-    def open_and_close_sheet(self, app, control, sheet):
+    def open_and_close_sheet(self, app, control, sheet, readable=()):
         """From the story's heading: Shift+Tab back to the top bar's control,
-        Return opens its sheet, Escape closes it and the focus comes back."""
+        Return opens its sheet (where the readable texts must be readable),
+        Escape closes it and the focus comes back."""
         self.move_focus_to(app, "push button", control, key="shift+Tab")
         app.key("Return")
         dialog = app.wait_for_node("dialog", sheet)
         app.wait_for(lambda: app.focused() is not None and app.find_all(
             app.focused().getRoleName(), app.focused().name, within=dialog),
             describe=f"the focus inside the {sheet} sheet")
+        self.assert_readable(app, readable, within=dialog)
         app.key("Escape")
         app.wait_gone("dialog", sheet)
         app.wait_for_focus("push button", control)
@@ -121,6 +132,7 @@ class KeyboardJourneyTest(SessionTestCase):
             # whose first card has it; Return opens that hero's sheet with the
             # focus on "Embark"; Return starts the game on the node's heading.
             app.wait_for_focus("push button", VAULT, timeout=STARTUP_TIMEOUT)
+            self.assert_readable(app, [VAULT, "by Odile Marrack", "3 of 3 Chapters"])
             app.key("Return")
             app.wait_for_focus("push button", HERO)
             app.key("Return")
@@ -129,6 +141,8 @@ class KeyboardJourneyTest(SessionTestCase):
             app.key("Return")
             app.wait_for_focus("heading", "EBB STAIR")
             app.wait_gone("dialog", HERO)
+            self.assert_readable(app, ["SCORE 0", "MOVES 0", "AVAILABLE ACTIONS",
+                                       "Take the slick stair down toward the vault"])
             start = app.wait_for(lambda: self.saved_node(documents), describe="the start saved")
 
             # A turn with a number key while a top-bar control has the focus:
@@ -166,7 +180,10 @@ class KeyboardJourneyTest(SessionTestCase):
             # The three sheets beside the story, each opened from its control
             # and closed with Escape.
             self.open_and_close_sheet(app, "Map", "Location Map")
-            self.open_and_close_sheet(app, "Story", "Campaign Progress")
+            # The progress sheet's milestone cards: title, text and badge.
+            self.open_and_close_sheet(app, "Story", "Campaign Progress", readable=[
+                "CAMPAIGN PROGRESS", "Through the Breach",
+                "Find a way into the vault past the warded doors.", "Required (+50 pts)"])
             self.open_and_close_sheet(app, "Character", "Character Sheet")
 
             # Back to the library: the campaign's card has the focus.
