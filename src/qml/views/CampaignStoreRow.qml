@@ -8,9 +8,9 @@ import Tavrune
 
 // One campaign of the store's catalogue: its cover, title, byline and a two
 // line description beside the "Install" button ("Installing...",
-// "Installed"); while it downloads, a progress bar, how much has arrived and a
-// "Cancel" button. The title and byline are cut with an ellipsis, so that a
-// long one never pushes the button out of the row.
+// "Installed"), or above it in a narrow row; while it downloads, a progress
+// bar, how much has arrived and a "Cancel" button. The title and byline are cut
+// with an ellipsis, so that a long one never pushes the button out of the row.
 Rectangle {
     id: row
 
@@ -40,6 +40,9 @@ Rectangle {
     border.color: Theme.storeRowBorder
     radius: 10
 
+    // A narrow row puts its button under the texts, so that they keep room.
+    readonly property bool narrow: width < 480
+
     Accessible.role: Accessible.ListItem
     Accessible.name: title
 
@@ -49,12 +52,15 @@ Rectangle {
         anchors.margins: 12
         spacing: 10
 
-        RowLayout {
+        GridLayout {
             Layout.fillWidth: true
-            spacing: 12
+            columnSpacing: 12
+            rowSpacing: 8
 
             DynamicAssetImage {
                 objectName: "storeCover"
+                Layout.row: 0
+                Layout.column: 0
                 visible: row.coverUrl !== ""
                 path: row.coverUrl
                 Layout.preferredWidth: 64
@@ -66,6 +72,8 @@ Rectangle {
             }
 
             ColumnLayout {
+                Layout.row: 0
+                Layout.column: 1
                 Layout.fillWidth: true
                 spacing: 4
 
@@ -101,7 +109,9 @@ Rectangle {
             Button {
                 id: action
                 objectName: "storeButton_" + row.key
-                Layout.alignment: Qt.AlignVCenter
+                Layout.row: row.narrow ? 1 : 0
+                Layout.column: row.narrow ? 1 : 2
+                Layout.alignment: row.narrow ? Qt.AlignRight : Qt.AlignVCenter
                 Layout.minimumWidth: implicitWidth
                 text: row.installedAndCurrent ? "Installed"
                       : row.busy ? "Installing..." : "Install"
