@@ -16,7 +16,8 @@ def stage(target=(0, 0, 0.12), distance=0.75, height=0.45, key=60.0, rim=30.0):
     kit.box((0, 0.9, 0.6), (3, 0.1, 1.4), kit.stone("#1e2624", "#070909", 3.0, 0.7, 0.4, blocks=0.25))
     kit.set_sky("#0a1418", 0.3)
     kit.point((-0.5, -0.45, 0.55), LANTERN, key, 0.06)
-    kit.area((0.45, 0.55, 0.6), target, "#7fd0c8", rim, 0.4)
+    # the rim light stays in the wet stone's highlights but out of the picture's corner
+    kit.area((0.45, 0.55, 0.6), target, "#7fd0c8", rim, 0.4).visible_camera = False
     tx, ty, tz = target
     kit.camera((tx + 0.08, ty - distance, tz + height), target, lens=50, fill=3.0)
 

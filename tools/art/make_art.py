@@ -87,11 +87,13 @@ PORTRAITS = {"tamsin_harrow": [os.path.join(VAULT, "character.jpg")],
              "wren_ashby": [os.path.join(SERVER, "fogbound_ferry", "character.jpg")]}
 
 
-# Scenes under the open sky: their grey daylight is held darker so that they sit on the dark
-# interface like the lamp-lit rooms do (the brightest part of the render, the sky, is brought to
-# this level rather than to the lamp-lit rooms' 0.82). The stair and the colonnade are seen beside
-# the story's first pages, where a pale sky would outshine the gold text.
-OPEN_AIR = {"ebb_stair": 0.48, "fallen_colonnade": 0.48, "tidal_flats": 0.6}
+# Scenes whose brightest part is held darker than the lamp-lit rooms' 0.82, so that it does not
+# outshine the gold text beside the picture. Under the open sky the grey daylight is brought down so
+# these scenes sit on the dark interface like the lamp-lit rooms do (the stair and the colonnade are
+# seen beside the story's first pages); the ward's pale ring, on the great doors and in its chamber,
+# is a wide band of light that would otherwise be finished almost white.
+HELD_DARKER = {"ebb_stair": 0.48, "fallen_colonnade": 0.48, "tidal_flats": 0.6, "barnacled_gate": 0.66,
+               "ward_chamber": 0.62}
 
 
 def renders():
@@ -100,8 +102,8 @@ def renders():
     for chapter, names in VAULT_SCENES.items():
         for name in names:
             r = Render(name, "vault", name, raw_scene, 12, [Output(os.path.join(VAULT, chapter, name + ".jpg"), SCENE)])
-            if name in OPEN_AIR:
-                r.finish["top"] = OPEN_AIR[name]
+            if name in HELD_DARKER:
+                r.finish["top"] = HELD_DARKER[name]
             out.append(r)
     by_name = {r.name: r for r in out}
     for chapter, (name, centre) in CHAPTER_COVERS.items():

@@ -324,8 +324,9 @@ def portrait_stage(background="#0d1a1c", key=LANTERN, key_energy=14.0, rim="#7fd
     kit.point((-0.6, 1.1, 1.9), key, 3.0, 0.3, shadow=False)
     if fog:
         kit.fog(0.25, "#7aa0a0", 0.3, centre=(0, 0.9, 1.6), size=(3, 1.0, 3))
-    # the cold fill beside the camera keeps the eyes readable on the face's shadowed side
-    cam = kit.camera((0.0, -0.92, 1.62), (0, 0, 1.56), lens=62, fill=4.5)
+    # the cold fill beside the camera keeps the eyes readable on the face's shadowed side; the head
+    # is framed close enough that the face still reads in the small circle of the game's top bar
+    cam = kit.camera((0.0, -0.92, 1.62), (0, 0, 1.575), lens=72, fill=4.5)
     cam.data.dof.use_dof = True
     cam.data.dof.focus_distance = 0.86
     cam.data.dof.aperture_fstop = 2.0
