@@ -10,8 +10,11 @@
 //  - resident memory (VmRSS) of each program when its first frame is shown,
 //    and of tavrune once the resumed game is on screen.
 //
-// Each start is one measurement; the report gives the median of the
-// repetitions, and the end of the run prints the medians side by side.
+// Each start is one measurement. The first frames are taken in rounds: each
+// round starts every program once, one after the other, so that drift of a
+// shared machine during the run falls on all of them alike. The end of the
+// run prints the medians side by side, and the median of each round's ratio
+// to the bare Controls window.
 //
 // The programs carry no hook for any of this. The first frame is read from
 // Qt's own scene-graph timing log (qt.scenegraph.time.renderloop): both run
@@ -36,11 +39,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -168,8 +171,8 @@ std::string topBar(const Window& window) {
   xcb_connection_t* x = display().connection;
   std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> image(
       xcb_get_image_reply(x,
-                          xcb_get_image(x, XCB_IMAGE_FORMAT_Z_PIXMAP, window.id, 0, 0,
-                                        window.width, kTopBarRows, ~0u),
+                          xcb_get_image(x, XCB_IMAGE_FORMAT_Z_PIXMAP, window.id, 0, 0, window.width,
+                                        kTopBarRows, ~0u),
                           nullptr),
       &std::free);
   if (!image) return {};
@@ -186,8 +189,8 @@ bool sameTopBar(const std::string& a, const std::string& b) {
   std::size_t differing = 0;
   for (std::size_t i = 0; i + 3 < a.size(); i += 4) {
     for (std::size_t channel = 0; channel < 3; ++channel) {
-      const int delta = static_cast<unsigned char>(a[i + channel]) -
-                        static_cast<unsigned char>(b[i + channel]);
+      const int delta =
+          static_cast<unsigned char>(a[i + channel]) - static_cast<unsigned char>(b[i + channel]);
       if (delta > 48 || delta < -48) {
         ++differing;
         break;
@@ -237,11 +240,11 @@ std::vector<std::string> programEnvironment(const std::filesystem::path& documen
 }
 
 struct StartUp {
-  double firstFrame = 0;       // seconds from spawn
-  double firstFrameMiB = 0;    // resident memory then
-  double shown = 0;            // seconds from spawn to the awaited top bar
-  double shownMiB = 0;         // resident memory then
-  std::string finalTopBar;     // the top bar when the start ended
+  double firstFrame = 0;     // seconds from spawn
+  double firstFrameMiB = 0;  // resident memory then
+  double shown = 0;          // seconds from spawn to the awaited top bar
+  double shownMiB = 0;       // resident memory then
+  std::string finalTopBar;   // the top bar when the start ended
 };
 
 // Starts program on documents and follows it until its first frame and, when
@@ -269,8 +272,8 @@ std::optional<StartUp> startUp(const std::string& program, const std::filesystem
   auto lastChange = Clock::now();
   while (!done && Clock::now() < deadline) {
     // Read the log first, so a frame is never seen on screen before its line.
-    const bool open = framed ? drain(child.output, output)
-                             : waitForOutput(child.output, output, 1ms);
+    const bool open =
+        framed ? drain(child.output, output) : waitForOutput(child.output, output, 1ms);
     if (!framed && output.find("frame rendered") != std::string::npos) {
       framed = true;
       result.firstFrame = seconds();
@@ -309,18 +312,43 @@ std::optional<StartUp> startUp(const std::string& program, const std::filesystem
   return result;
 }
 
-void BM_FirstFrame(benchmark::State& state, const char* label, const char* program,
-                   const char* argument) {
+// The programs whose first frames are compared, started one after another in
+// each round (tavrune, the baseline build when there is one, the bare Controls
+// window, the bare window), so that a machine that speeds up or slows down
+// during the run weighs on all of them alike.
+struct Contender {
+  const char* label;
+  std::string program;
+  const char* argument;
+};
+
+std::vector<Contender>& contenders() {
+  static std::vector<Contender> all;
+  return all;
+}
+
+void BM_FirstFrameRound(benchmark::State& state) {
   for (auto _ : state) {
-    const auto run = startUp(program, emptyDocuments(), {}, false, argument);
-    if (!run) {
-      state.SkipWithError("the program showed no frame");
-      break;
+    std::map<std::string, double> round;
+    for (const Contender& contender : contenders()) {
+      const auto run = startUp(contender.program, emptyDocuments(), {}, false, contender.argument);
+      if (!run) {
+        state.SkipWithError((std::string(contender.label) + " showed no frame").c_str());
+        return;
+      }
+      round[contender.label] = run->firstFrame;
+      samples()[contender.label].push_back(run->firstFrame);
+      samples()[std::string(contender.label) + " MiB"].push_back(run->firstFrameMiB);
+      state.counters[std::string(contender.label) + "_ms"] = run->firstFrame * 1000;
+      state.counters[std::string(contender.label) + "_MiB"] = run->firstFrameMiB;
     }
-    state.SetIterationTime(run->firstFrame);
-    samples()[label].push_back(run->firstFrame);
-    samples()[std::string(label) + " MiB"].push_back(run->firstFrameMiB);
-    state.counters["rss_MiB"] = run->firstFrameMiB;
+    // Each round's own ratios: the two starts of a pair ran side by side.
+    for (const char* label : {"tavrune", "baseline"}) {
+      if (round.contains(label) && round.contains("controls")) {
+        samples()[std::string("ratio ") + label].push_back(round[label] / round["controls"]);
+      }
+    }
+    state.SetIterationTime(round["tavrune"]);
   }
 }
 
@@ -383,19 +411,7 @@ bool startDisplay() {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_FirstFrame, tavrune, "tavrune", TAVRUNE_APP, nullptr)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(9)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_FirstFrame, bare_quick_window, "bare", BARE_WINDOW_APP, nullptr)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(9)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_FirstFrame, bare_controls_window, "controls", BARE_WINDOW_APP, "--controls")
+BENCHMARK(BM_FirstFrameRound)
     ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(9)
@@ -442,15 +458,10 @@ static const char* baselineApp() {
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  if (baselineApp() != nullptr) {
-    benchmark::RegisterBenchmark("BM_FirstFrame/baseline", BM_FirstFrame, "baseline",
-                                 baselineApp(), nullptr)
-        ->UseManualTime()
-        ->Iterations(1)
-        ->Repetitions(9)
-        ->ReportAggregatesOnly(true)
-        ->Unit(benchmark::kMillisecond);
-  }
+  contenders().push_back({"tavrune", TAVRUNE_APP, nullptr});
+  if (baselineApp() != nullptr) contenders().push_back({"baseline", baselineApp(), nullptr});
+  contenders().push_back({"controls", BARE_WINDOW_APP, "--controls"});
+  contenders().push_back({"bare", BARE_WINDOW_APP, nullptr});
   if (!startDisplay()) {
     std::fprintf(stderr, "first_frame_bench: cannot start Xvfb\n");
     return 1;
@@ -491,10 +502,16 @@ int main(int argc, char** argv) {
     std::printf("  %-44s %8.2f\n", "ratio tavrune / bare controls",
                 median(samples()["tavrune"]) / median(samples()["controls"]));
   }
+  if (!samples()["ratio tavrune"].empty()) {
+    std::printf("  %-44s %8.2f\n", "median of the rounds' ratios (tavrune)",
+                median(samples()["ratio tavrune"]));
+  }
   if (!samples()["baseline"].empty() && !samples()["controls"].empty()) {
     report("first frame, baseline tavrune (library)", "baseline", 1000, "ms");
     std::printf("  %-44s %8.2f\n", "ratio baseline / bare controls",
                 median(samples()["baseline"]) / median(samples()["controls"]));
+    std::printf("  %-44s %8.2f\n", "median of the rounds' ratios (baseline)",
+                median(samples()["ratio baseline"]));
   }
   report("first frame, tavrune (game to resume)", "resumed first frame", 1000, "ms");
   report("resumed game on screen after first frame", "resumed", 1000, "ms");
