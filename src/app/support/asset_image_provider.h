@@ -20,6 +20,11 @@ class AssetImageProvider : public QQuickImageProvider {
 
   QImage requestImage(const QString& id, QSize* size, const QSize& requestedSize) override;
 
+  // The centred part of a picture of that size that a box shows of it when
+  // the picture is scaled to cover the box, with half as much again along
+  // the side that is cut.
+  static QRect shownPart(const QSize& picture, const QSize& box);
+
  private:
   std::shared_ptr<const AssetBundle> bundle_;
 };

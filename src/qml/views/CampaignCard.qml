@@ -61,6 +61,8 @@ AbstractButton {
                 objectName: "campaignCover"
                 anchors.fill: parent
                 path: card.campaign.resolvedCoverPath
+                // The card shows a band of its cover: only that band is decoded.
+                decodeShownPart: true
             }
             Rectangle {
                 anchors.fill: parent

@@ -107,6 +107,7 @@ Item {
             visible: sceneLayer.reference !== ""
             path: sceneLayer.reference
             fit: Image.PreserveAspectCrop
+            decodeShownPart: true
             fallback: offlinePanel
         }
 

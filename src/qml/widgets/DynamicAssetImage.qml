@@ -11,6 +11,12 @@ import Tavrune
 // that is not there is looked for again whenever a picture may have arrived:
 // when the campaign library has been read anew or the rosters are to be (after
 // an installation, say), and after every turn.
+// A view that fills a box with the picture (cropped to cover it) may set
+// decodeShownPart: a picture of the bundle is then decoded only as far as the
+// box shows it (a band of a cover on a wide card), which spares memory and
+// the decoding and upload of what is never seen. The box is decoded anew once
+// a resize has settled and changed it by more than a tenth; meanwhile the
+// part decoded holds a margin that covers a box up to a third narrower.
 Item {
     id: root
 
@@ -19,6 +25,7 @@ Item {
     // Shown when there is no picture; the default is a dark radial panel with
     // a gold landscape icon.
     property Component fallback: null
+    property bool decodeShownPart: false
 
     // "none", "network", "asset" or "file"; the file test runs each time the
     // path changes and each time `fileCheck` moves on.
@@ -65,6 +72,55 @@ Item {
     readonly property bool showingFallback: sourceKind === "none" || picture.status === Image.Error
     readonly property alias status: picture.status
 
+    // The box the shown part was decoded for, while only that part is decoded.
+    property size decodedBox: Qt.size(0, 0)
+    readonly property bool decodesPart: decodeShownPart && sourceKind === "asset"
+
+    // Hands the picture its source (and the box whose part to decode) in one
+    // step, so that no whole picture is decoded on the way.
+    function applySource(): void {
+        if (root.decodesPart) {
+            if (root.width <= 0 || root.height <= 0) {
+                // Nothing is decoded before the box has a size.
+                picture.source = ""
+                return
+            }
+            const box = Qt.size(Math.ceil(root.width), Math.ceil(root.height))
+            if (String(picture.source) === String(root.source) && root.decodedBox === box)
+                return
+            root.decodedBox = box
+            picture.sourceSize = box
+        } else {
+            root.decodedBox = Qt.size(0, 0)
+            picture.sourceSize = undefined
+        }
+        picture.source = root.source
+    }
+    function boxChanged(): void {
+        if (!root.decodesPart)
+            return
+        if (root.decodedBox.width <= 0 || String(picture.source) === "")
+            root.applySource()
+        else
+            resizeSettled.restart()
+    }
+    onSourceChanged: applySource()
+    onDecodesPartChanged: applySource()
+    onWidthChanged: boxChanged()
+    onHeightChanged: boxChanged()
+    Component.onCompleted: applySource()
+
+    Timer {
+        id: resizeSettled
+        interval: 300
+        onTriggered: {
+            const box = root.decodedBox
+            if (Math.abs(root.width - box.width) > box.width / 10
+                    || Math.abs(root.height - box.height) > box.height / 10)
+                root.applySource()
+        }
+    }
+
     implicitWidth: picture.implicitWidth
     implicitHeight: picture.implicitHeight
     clip: true
@@ -73,7 +129,6 @@ Item {
         id: picture
         objectName: "dynamicAssetPicture"
         anchors.fill: parent
-        source: root.source
         asynchronous: true
         cache: true
         fillMode: root.fit
