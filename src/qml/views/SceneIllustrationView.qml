@@ -7,8 +7,10 @@ import Tavrune
 // state filling the box it is given (cropped to cover it), a plain panel when
 // the scene has no picture, and the offline panel when the picture cannot be
 // had. A change to another picture cross-fades over 600 ms (at once with
-// reduced motion); a change from or to no picture swaps at once; the same
-// picture stays in place.
+// reduced motion) once the new picture is decoded, so that the old one stays
+// in place meanwhile and the frame that shows the new node is not held by the
+// fade; a change from or to no picture swaps at once; the same picture stays
+// in place.
 Item {
     id: root
 
@@ -30,16 +32,29 @@ Item {
     // reference.
     property Item front: layerA
     readonly property string reference: GameControllerProvider.illustrationAsset
-    readonly property bool fading: fade.running
+    // True from a change of picture until its fade has ended.
+    readonly property bool fading: fade.running || fadePending
+    // A fade waiting for the new picture to be decoded.
+    property bool fadePending: false
 
     onReferenceChanged: show(reference)
     Component.onCompleted: front.reference = reference
+
+    // Starts a waiting fade once the front layer's picture is decoded (or
+    // has failed and shows its panel).
+    function startPendingFade(): void {
+        if (root.fadePending && root.front.pictureSettled) {
+            root.fadePending = false
+            fade.start()
+        }
+    }
 
     function show(next: string) {
         if (next === front.reference)
             return
         const back = front === layerA ? layerB : layerA
         fade.stop()
+        fadePending = false
         if (front.reference !== "" && next !== "" && !Theme.reducedMotion) {
             back.reference = next
             back.opacity = 0
@@ -48,7 +63,10 @@ Item {
             fadeOut.target = front
             fadeIn.target = back
             front = back
-            fade.start()
+            if (back.pictureSettled)
+                fade.start()
+            else
+                fadePending = true
         } else {
             back.reference = ""
             back.opacity = 0
@@ -81,8 +99,11 @@ Item {
         id: sceneLayer
 
         property string reference: ""
+        // The picture is decoded, or there is none to wait for.
+        readonly property bool pictureSettled: scenePicture.status !== Image.Loading
 
         anchors.fill: parent
+        onPictureSettledChanged: root.startPendingFade()
 
         // No picture: a plain panel with a picture icon, nothing else.
         Rectangle {
@@ -102,6 +123,7 @@ Item {
         }
 
         DynamicAssetImage {
+            id: scenePicture
             objectName: "scenePicture"
             anchors.fill: parent
             visible: sceneLayer.reference !== ""
