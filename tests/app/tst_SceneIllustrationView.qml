@@ -79,14 +79,15 @@ TestCase {
         // From no picture to a picture: swapped at once.
         verify(!view.fading)
         compare(view.front.opacity, 1)
-        compare(shown(view), "OLD MILL GATE")
+        // The picture (here its offline panel) follows once a frame is out.
+        tryVerify(() => shown(view) === "OLD MILL GATE")
         verify(findChild(view.front, "sceneShading").visible)
         const offline = findChild(view.front, "offlineScenePanel")
         verify(offline.visible)
 
         move("walk")  // map_room.png: another picture fades in over 600 ms
         verify(view.fading)
-        compare(shown(view), "MAP ROOM.PNG")
+        tryVerify(() => shown(view) === "MAP ROOM.PNG")
         wait(300)
         verify(view.front.opacity > 0 && view.front.opacity < 1)
         tryCompare(view, "fading", false, 1000)
@@ -100,9 +101,9 @@ TestCase {
 
         move("back")  // the yard again: fades back to its picture
         verify(view.fading)
-        compare(shown(view), "OLD MILL GATE")
+        tryVerify(() => shown(view) === "OLD MILL GATE")
         move("walk")
         move("gallery")  // a new picture while the last fade still runs
-        compare(shown(view), "ART\\OLD MILL")
+        tryVerify(() => shown(view) === "ART\\OLD MILL")
     }
 }

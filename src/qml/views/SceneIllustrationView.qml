@@ -7,10 +7,11 @@ import Tavrune
 // state filling the box it is given (cropped to cover it), a plain panel when
 // the scene has no picture, and the offline panel when the picture cannot be
 // had. A change to another picture cross-fades over 600 ms (at once with
-// reduced motion) once the new picture is decoded, so that the old one stays
-// in place meanwhile and the frame that shows the new node is not held by the
-// fade; a change from or to no picture swaps at once; the same picture stays
-// in place.
+// reduced motion) once the new picture is decoded, the old one staying in
+// place meanwhile; a change from or to no picture swaps at once; the same
+// picture stays in place. A new picture is asked for once the frame of the
+// new node has been shown, so that neither its decoding and upload nor the
+// fade hold the frame that answers the player's choice.
 Item {
     id: root
 
@@ -38,7 +39,29 @@ Item {
     property bool fadePending: false
 
     onReferenceChanged: show(reference)
-    Component.onCompleted: front.reference = reference
+    Component.onCompleted: {
+        front.reference = reference
+        catchUpWithoutWindow()
+    }
+
+    // The layers' pictures follow their references after the next frame.
+    function catchUp(): void {
+        layerA.shownReference = layerA.reference
+        layerB.shownReference = layerB.reference
+    }
+    // Out of a window no frame comes to wait for.
+    function catchUpWithoutWindow(): void {
+        if (!root.Window.window)
+            catchUp()
+    }
+    Connections {
+        target: root.Window.window
+        enabled: layerA.shownReference !== layerA.reference
+                 || layerB.shownReference !== layerB.reference
+        function onFrameSwapped() {
+            root.catchUp()
+        }
+    }
 
     // Starts a waiting fade once the front layer's picture is decoded (or
     // has failed and shows its panel).
@@ -73,6 +96,7 @@ Item {
             front.reference = next
             front.opacity = 1
         }
+        catchUpWithoutWindow()
     }
 
     ParallelAnimation {
@@ -99,8 +123,12 @@ Item {
         id: sceneLayer
 
         property string reference: ""
+        // The reference whose picture is asked for: `reference` once a frame
+        // has been shown after it changed.
+        property string shownReference: ""
         // The picture is decoded, or there is none to wait for.
-        readonly property bool pictureSettled: scenePicture.status !== Image.Loading
+        readonly property bool pictureSettled: !scenePicture.deferred
+                                               && scenePicture.status !== Image.Loading
 
         anchors.fill: parent
         onPictureSettledChanged: root.startPendingFade()
@@ -128,6 +156,7 @@ Item {
             anchors.fill: parent
             visible: sceneLayer.reference !== ""
             path: sceneLayer.reference
+            deferred: sceneLayer.shownReference !== sceneLayer.reference
             fit: Image.PreserveAspectCrop
             decodeShownPart: true
             fallback: offlinePanel

@@ -17,6 +17,8 @@ import Tavrune
 // the decoding and upload of what is never seen. The box is decoded anew once
 // a resize has settled and changed it by more than a tenth; meanwhile the
 // part decoded holds a margin that covers a box up to a third narrower.
+// While `deferred` is set nothing is loaded and nothing shown, not even the
+// fallback: the view asks for the picture later.
 Item {
     id: root
 
@@ -26,6 +28,7 @@ Item {
     // a gold landscape icon.
     property Component fallback: null
     property bool decodeShownPart: false
+    property bool deferred: false
 
     // "none", "network", "asset" or "file"; the file test runs each time the
     // path changes and each time `fileCheck` moves on.
@@ -69,7 +72,8 @@ Item {
         default: return ""
         }
     }
-    readonly property bool showingFallback: sourceKind === "none" || picture.status === Image.Error
+    readonly property bool showingFallback: !deferred
+                                            && (sourceKind === "none" || picture.status === Image.Error)
     readonly property alias status: picture.status
 
     // The box the shown part was decoded for, while only that part is decoded.
@@ -79,6 +83,10 @@ Item {
     // Hands the picture its source (and the box whose part to decode) in one
     // step, so that no whole picture is decoded on the way.
     function applySource(): void {
+        if (root.deferred) {
+            picture.source = ""
+            return
+        }
         if (root.decodesPart) {
             if (root.width <= 0 || root.height <= 0) {
                 // Nothing is decoded before the box has a size.
@@ -106,6 +114,7 @@ Item {
     }
     onSourceChanged: applySource()
     onDecodesPartChanged: applySource()
+    onDeferredChanged: applySource()
     onWidthChanged: boxChanged()
     onHeightChanged: boxChanged()
     Component.onCompleted: applySource()
