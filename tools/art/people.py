@@ -403,7 +403,7 @@ def seated_dead(x, y, z, facing=-1):
         kit.cylinder((x + sx * 0.16, y + f * 0.22, z + 0.42), 0.055, 0.4, coat, rotation=(f * -70, sx * -15, 0),
                      segments=10)
         kit.sphere((x + sx * 0.05, y + f * 0.4, z + 0.5), 0.04, skin, segments=10, scale=(1.2, 0.8, 0.6))
-    kit.cylinder((x, y + f * 0.42, z + 0.47), 0.035, 0.42, kit.matte("#c8b88a", 0.45, 0.4), rotation=(0, 90, 0),
+    kit.cylinder((x, y + f * 0.42, z + 0.47), 0.03, 0.36, kit.matte("#8a7c5c", 0.45, 0.4), rotation=(0, 90, 0),
                   segments=16)
     # satchel of pens at her hip
     kit.box((x + 0.26, y + f * 0.05, z + 0.18), (0.08, 0.24, 0.2), kit.matte("#3a2414", 0.6), bevel=0.02)

@@ -416,7 +416,8 @@ def cartographers_niche():
     hands folded over a roll of waxed paper, a satchel of pens at her hip, a small grey crab on her boot."""
     import people
     kit.fog(0.12, "#7a8a80", 0.4, centre=(0, 0.6, 1.2), size=(3, 3, 3))
-    wall = kit.stone("#3a3830", "#121210", 2.0, 0.8, 0.5, wet=0.5, blocks=0.5, waterline=0.25, tide_band=0.6)
+    # (stone of a fine grain: the niche is barely a body long, so large stones would read as a pattern)
+    wall = kit.stone("#3a3830", "#121210", 4.5, 0.8, 0.5, wet=0.5, blocks=0.3, waterline=0.25, tide_band=0.6)
     floor(0, (4, 4), kit.stone("#34302a", "#100f0d", 2.5, 0.6, 0.4, wet=0.8), centre=(0, 0.5))
     room_walls(-0.8, 0.8, -1.5, 1.0, 0, 2.2, wall, skip=("front",))
     kit.box((0, 0, 2.3), (2.4, 3.6, 0.2), wall)
@@ -425,7 +426,8 @@ def cartographers_niche():
     kit.rubble((0, 0.0, 0.0), 0.6, 8, wall, (0.03, 0.08))
     kit.point((-0.7, -0.9, 0.9), LANTERN, 9, 0.06)
     kit.point((0.5, 0.4, 1.9), "#7fb8b0", 2.5, 0.2)
-    kit.camera((-0.1, -1.4, 1.15), (0.05, 0.6, 0.5), lens=26, fill=6)
+    # seen from the crawlway's mouth, a little to her side, so her drawn-up knees show their angle
+    kit.camera((-0.74, -0.05, 0.66), (0.15, 0.6, 0.46), lens=17, fill=6)
 
 
 def channel(x, y0, y1, z, width, water_mat, stone_mat):
