@@ -1053,9 +1053,9 @@ def archivists_study():
     kit.lathe([(0.001, 0), (0.3, 0), (0.26, 0.6), (0.2, 1.2), (0.2, 1.45), (0.08, 1.55), (0.001, 1.55)],
               (0.3, 2.3, 0), gown, segments=24)
     # she faces the desk and the viewer (-Y), her head bent over the page
-    root = people.head((0.3, 2.25, 1.72), skin, eyes_open=True, eye_colour="#1a5a5a", jaw=0.85)
-    root.rotation_euler = (math.radians(18), 0, 0)
     hair_mat = kit.matte("#2a2420", 0.6)
+    root = people.portrait_head((0.3, 2.25, 1.72), skin, "#4e4a4a", tilt=18, jaw=0.88, cheek=1.1, age=0.5,
+                                eye_colour="#1a5a5a", brow_mat=hair_mat)
     people.hair(root, hair_mat, "long")
     # her hair floats out around her head as if she were still under water: a soft dark cloud whose
     # edges thin out to nothing, in a few drifting masses
