@@ -346,10 +346,11 @@ def tamsin_harrow():
     # strands loose at the temples under the hat
     for su in (-1, 1):
         attach(root, [_shell((su * 0.07, -0.035, -0.01), 0.03, (0.35, 0.5, 1.3), hair, lambda x, y, z: True, 12)])
-    # the sou'wester: a low rounded crown, the brim short over the brow and long over the neck
+    # the sou'wester: a low rounded crown, the brim turned up over the brow and sloping down long over
+    # the neck to shed the rain
     hat = [_shell((0, 0.014, 0.05), 0.1, (1.0, 1.06, 0.62), oilskin, lambda x, y, z: z > 0.0, 40, 0.004),
-           kit.lathe([(0.098, 0.0), (0.12, -0.008), (0.145, -0.024), (0.16, -0.04)], (0, 0.045, 0.05), oilskin,
-                     segments=48, rotation=(-6, 0, 0))]
+           kit.lathe([(0.098, 0.0), (0.12, -0.008), (0.145, -0.024), (0.16, -0.04)], (0, 0.05, 0.045), oilskin,
+                     segments=48, rotation=(-20, 0, 0))]
     hat[1].scale = (1.0, 1.18, 1.0)
     hat[1].modifiers.new("solid", "SOLIDIFY").thickness = 0.006
     attach(root, hat)
