@@ -90,9 +90,10 @@ def weed_strands(x0, x1, y, z_top, count, length=(0.2, 0.6), mat=None, axis="X")
                      rotation=(rnd(-6, 6), rnd(-6, 6), 0))
 
 
-def vault_flank(centre, width, height, mat, depth=12.0, arches=5, roof=True):
+def vault_flank(centre, width, height, mat, depth=12.0, arches=5, roof=True, skip_arch=None):
     """The black outer wall of the vault: a massive front with buttresses and blind arches, a parapet,
-    and (with `roof`) a stepped roof behind it."""
+    and (with `roof`) a stepped roof behind it. `skip_arch` leaves one blind arch out (where a gate
+    with an arch of its own is built)."""
     cx, cy, cz = centre
     kit.box((cx, cy + depth / 2, cz + height / 2), (width, depth, height), mat)
     step = width / arches
@@ -100,6 +101,8 @@ def vault_flank(centre, width, height, mat, depth=12.0, arches=5, roof=True):
         x = cx - width / 2 + i * step
         kit.box((x, cy - 0.6, cz + height * 0.45), (1.2, 1.4, height * 0.9), mat)
     for i in range(arches):
+        if i == skip_arch:
+            continue
         x = cx - width / 2 + (i + 0.5) * step
         kit.arch_ring((x, cy - 0.15, cz + height * 0.45), step * 0.55, 0.5, 0.5, mat, stones=9)
     # a parapet and a stepped roof
@@ -118,8 +121,9 @@ FLANK_Y = 13.0
 FOOT_Z = -STAIR_STEPS * STAIR_RISE
 
 
-def ebb_stair():
-    """The stair of green stone down a cut in the mud, the vault's black flank below, masts in the mist."""
+def ebb_stair(gate=False):
+    """The stair of green stone down a cut in the mud, the vault's black flank below, masts in the mist.
+    With `gate` the flank's blind arch at the foot is left out: the cover builds the gate there."""
     # a low sun ahead, behind the mist: treads lit, risers in shadow, so every step reads
     # a low sun behind the viewer, straight down the cut: risers lit, treads darker, so every step reads
     # and the cut's walls throw no shadow across the flight
@@ -152,7 +156,7 @@ def ebb_stair():
     kit.plane((0, 11.0, foot + 0.12), (4.0, 5.0), kit.water("#070b0b", 0.03, 0.06))
     # the vault, shouldering up out of the silt at the foot of the cut
     dark = kit.stone("#23272a", "#090b0c", 0.8, 0.55, 0.5, wet=0.6, blocks=0.8, waterline=-1.0, tide_band=5.0)
-    vault_flank((0.8, FLANK_Y, foot - 1.0), 26, 5.5, dark, roof=False)
+    vault_flank((0.8, FLANK_Y, foot - 1.0), 26, 5.5, dark, roof=False, skip_arch=2 if gate else None)
     # masts of old wrecks out on the plain, some near the line of the cut so the square crop keeps them
     spots = [(-9, 42), (7, 48), (-22, 60), (18, 66), (-4, 80), (30, 95), (-34, 88), (12, 110), (-15, 130), (4, 150)]
     for k, (x, y) in enumerate(spots):
@@ -620,25 +624,65 @@ def lower_landing():
     kit.camera((0.8, -3.2, 2.0), (0, 6, 2.4), lens=24)
 
 
+def round_door(x, y, sill, springing, radius, thickness, mat, segments=32):
+    """A door leaf in one solid: square from `sill` up to `springing`, a half circle above it; its face
+    toward -Y at `y`. (Built as one mesh: a box and a disc laid over each other leave two faces in one
+    plane, and each shadows the other black.)"""
+    import bpy
+    outline = [(x + radius, sill)]
+    for i in range(segments + 1):
+        a = math.pi * i / segments
+        outline.append((x + radius * math.cos(a), springing + radius * math.sin(a)))
+    outline.append((x - radius, sill))
+    bm = bmesh.new()
+    front = bm.faces.new([bm.verts.new((u, y, w)) for u, w in reversed(outline)])
+    ext = bmesh.ops.extrude_face_region(bm, geom=[front])
+    moved = [e for e in ext["geom"] if isinstance(e, bmesh.types.BMVert)]
+    bmesh.ops.translate(bm, verts=moved, vec=(0.0, thickness, 0.0))
+    bmesh.ops.recalc_face_normals(bm, faces=bm.faces[:])
+    me = bpy.data.meshes.new("round_door")
+    bm.to_mesh(me)
+    bm.free()
+    ob = bpy.data.objects.new("round_door", me)
+    bpy.context.scene.collection.objects.link(ob)
+    ob.data.materials.append(mat)
+    return ob
+
+
 def vault_cover():
     """The campaign's cover: the vault's black flank in the mud at the Long Ebb, the pale ward ring at
     its barnacled gate, the green stair going down, wreck masts in the mist."""
-    ebb_stair()
+    ebb_stair(gate=True)
     import bpy
     dark_cam = bpy.context.scene.camera
     bpy.data.objects.remove(dark_cam)
     # the barnacled gate in the flank at the foot of the cut, the pale ward ring crawling over it
-    y = FLANK_Y - 0.05
+    y = FLANK_Y - 0.2
     z = FOOT_Z + 2.1
-    # the doors: square below the arch's springing, round above it, filling the arch and no more
-    rust = kit.metal("#2a1c14", 0.7, rust=1.0)
-    kit.box((0.0, y, (FOOT_Z + z) / 2), (2.6, 0.3, z - FOOT_Z), rust)
-    kit.cylinder((0.0, y, z), 1.3, 0.3, rust, rotation=(90, 0, 0), segments=32)
-    kit.arch_ring((0.0, y - 0.25, z), 2.9, 0.45, 0.6, kit.stone("#262a28", "#0b0d0c", 0.8, 0.55, 0.5, wet=0.6),
-                  stones=13)
-    kit.torus((0.0, y - 0.35, z + 0.2), 1.35, 0.02, kit.emission("#d8ecff", 5.0), rotation=(90, 0, 0), major_seg=64,
+    radius = 1.3
+    # the door: one leaf of rusted iron, square below the arch's springing and round above it,
+    # set back in its arch and jambs so their rim of stone frames it
+    rust = kit.metal("#2a1c14", 0.7, rust=0.8, scale=3.0)
+    round_door(0.0, y, FOOT_Z, z, radius, 0.35, rust)
+    for k in range(4):
+        kit.box((0.0, y - 0.03, FOOT_Z + 0.35 + k * 0.5), (2 * radius - 0.1, 0.1, 0.1), rust)
+    rim = kit.stone("#262a28", "#0b0d0c", 0.8, 0.55, 0.5, wet=0.6)
+    kit.arch_ring((0.0, y - 0.15, z), 2 * radius + 0.1, 0.45, 0.6, rim, stones=13)
+    for sx in (-1, 1):
+        kit.box((sx * (radius + 0.05 + 0.225), y - 0.15, (FOOT_Z + z) / 2), (0.45, 0.6, z - FOOT_Z), rim)
+    # barnacles crowding the lower half of the leaf, thinning out upward, as on the gate inside
+    shell = kit.stone("#6a6458", "#23211c", 6.0, 0.8, 0.9, wet=0.3)
+    for _ in range(160):
+        bx = rnd(-radius + 0.08, radius - 0.08)
+        bz = FOOT_Z + rnd(0.05, 2.4)
+        if rnd() < (bz - FOOT_Z) / 2.6:
+            continue
+        r = rnd(0.03, 0.08)
+        kit.cylinder((bx, y - r * 0.6, bz), r, r * 1.3, shell, rotation=(90, 0, 0), segments=7, radius2=r * 0.35)
+    # the ward: a pale ring of light crawling over the leaf
+    kit.torus((0.0, y - 0.1, z - 0.1), 1.05, 0.02, kit.emission("#d8ecff", 5.0), rotation=(90, 0, 0), major_seg=64,
               arc=260)
-    kit.torus((0.0, y - 0.4, z + 0.2), 1.37, 0.08, kit.ghost("#a8d0ff", 0.25), rotation=(90, 0, 0), major_seg=64,
+    kit.torus((0.0, y - 0.14, z - 0.1), 1.07, 0.07, kit.ghost("#a8d0ff", 0.25), rotation=(90, 0, 0), major_seg=64,
               arc=260)
     kit.point((0.0, y - 0.8, z + 0.2), "#b8d8ff", 35, 1.0)
     kit.camera((0.4, -3.0, 2.4), (0.2, 11.5, -1.9), lens=26, fill=15)
