@@ -25,8 +25,13 @@ def read_raw(path):
     return img[:, :, :3].astype(np.float32) / scale
 
 
-def denoise(img, strength):
+def denoise(img, strength, despeckle=0):
+    """Non-local means; with `despeckle` (an odd size in pixels) a median first takes out the lone bright
+    and dark pixels a few samples leave in fog lit by many lamps, which non-local means would keep and
+    the paint filter would then turn into a mosaic of square blotches."""
     u8 = np.clip(img * 255.0 + 0.5, 0, 255).astype(np.uint8)
+    if despeckle:
+        u8 = cv2.medianBlur(u8, despeckle)
     out = cv2.fastNlMeansDenoisingColored(u8, None, strength, strength, 5, 17)
     return out.astype(np.float32) / 255.0
 
@@ -119,10 +124,10 @@ def expose(img, top=0.82, middle=0.11):
 
 
 def finish(raw, size, name, denoise_strength=10, paint_radius=None, grain=0.035, vignette_amount=0.35,
-           crop_centre=(0.5, 0.5), exposure=1.0, top=0.82):
+           crop_centre=(0.5, 0.5), exposure=1.0, top=0.82, despeckle=0):
     """A finished BGR float picture of `size` (width, height) from a raw render."""
     img = expose(raw, top) * exposure
-    img = denoise(np.clip(img, 0, 1), denoise_strength)
+    img = denoise(np.clip(img, 0, 1), denoise_strength, despeckle)
     img = crop_to(img, size[0] / size[1], *crop_centre)
     img = cv2.resize(img, size, interpolation=cv2.INTER_CUBIC if size[0] > img.shape[1] else cv2.INTER_AREA)
     img = np.clip(img, 0, 1)

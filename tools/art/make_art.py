@@ -116,7 +116,10 @@ def renders():
     for name in ITEMS:
         out.append(Render("item_" + name, "items", name, (256, 256), 16,
                           [Output(os.path.join(VAULT, f"item_{name}.jpg"), ITEM)], {"paint_radius": 1}))
-    lamp = Render("lamp_street", "samples", "lamp_street", raw_scene, 12)
+    # The street is lit only by gas lamps through fog, which leaves the raw render full of sparkle: the
+    # finish's median takes it out before the denoiser
+    lamp = Render("lamp_street", "samples", "lamp_street", raw_scene, 12,
+                  finish={"despeckle": 5, "denoise_strength": 12})
     for root in (SERVER, SERVER_V2):
         wager = os.path.join(root, "lamplighters_wager")
         lamp.outputs += [Output(os.path.join(wager, "chapter_01", "lamp_street.jpg"), SCENE),

@@ -24,6 +24,36 @@ def gas_lamp(x, y, lit, iron):
         kit.sphere((x, y, 3.8), 0.1, kit.glass("#404850", 0.0, 0.1), segments=12)
 
 
+def plaster(colour, dark, rough=0.85):
+    """Old lime plaster on a house front: broad faded and patched areas, damp streaks run down from the
+    eaves, rising damp above the street, and only a faint grain in its bump. Calm at the scale of a
+    house, so a few samples in fog give smooth paint and not a mosaic of noise."""
+    key = ("plaster", colour, dark, rough)
+
+    def build():
+        b = kit.Nodes("plaster")
+        p = b.pos()
+        patches = b.noise(0.45, 3.0, 0.45, p)
+        base = b.ramp(patches.outputs["Fac"], [(0.3, dark), (0.7, colour)]).outputs[0]
+        # streaks: noise stretched along Z, darkening in soft vertical runs
+        stretch = b.n("ShaderNodeVectorMath", operation="MULTIPLY")
+        b.link(p, stretch.inputs[0])
+        stretch.inputs[1].default_value = (2.5, 2.5, 0.25)
+        streak = b.noise(1.0, 2.0, 0.5, stretch.outputs[0])
+        runs = b.math("MULTIPLY", b.math("SUBTRACT", streak.outputs["Fac"], 0.5, True), 1.2, True)
+        base = b.mix(runs, base, dark)
+        # rising damp: the lowest metre darker, its edge ragged
+        sep = b.n("ShaderNodeSeparateXYZ")
+        b.link(p, sep.inputs[0])
+        edge = b.math("ADD", sep.outputs["Z"], b.math("MULTIPLY", b.noise(2.0, 2.0, 0.5, p).outputs["Fac"], 0.4))
+        damp = b.math("SUBTRACT", 1.0, b.math("DIVIDE", b.math("SUBTRACT", edge, 0.6), 0.8), True)
+        base = b.mix(b.math("MULTIPLY", damp, 0.5), base, "#0a0908")
+        grain = b.noise(14.0, 3.0, 0.5, p)
+        return b.finish(b.principled(base=base, rough=rough, spec=0.3, normal=b.bump(grain.outputs["Fac"], 0.06, 0.02)))
+
+    return kit.cached(key, build)
+
+
 def lamp_street():
     """Tallow Street in fog at dusk: gas lamps along wet cobbles, house fronts, the old lamplighter leaning on
     his pole under the first lamp, lit and hissing; the last lamp dark far down the street."""
@@ -32,8 +62,7 @@ def lamp_street():
     cobble = kit.stone("#3a3a3a", "#0e0e10", 5.0, 0.25, 0.6, wet=1.0, blocks=0.25)
     kit.box((0, 20, -0.25), (16, 60, 0.5), cobble)
     iron = kit.metal("#1a1c1e", 0.5, rust=0.3)
-    walls = [kit.stone("#3a3430", "#141210", 1.5, 0.8, 0.3, blocks=0.3),
-             kit.stone("#2e3038", "#101114", 1.2, 0.8, 0.3, blocks=0.4)]
+    walls = [plaster("#423a33", "#221e1a"), plaster("#363840", "#1c1e24")]
     for side in (-1, 1):
         for k in range(9):
             y = -2 + k * 5.0
