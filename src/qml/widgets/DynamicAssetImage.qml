@@ -112,9 +112,11 @@ Item {
         else
             resizeSettled.restart()
     }
-    onSourceChanged: applySource()
-    onDecodesPartChanged: applySource()
-    onDeferredChanged: applySource()
+    // Once the bindings of a change have all settled: a view may change the
+    // path and `deferred` together, and the picture must see both.
+    onSourceChanged: Qt.callLater(root.applySource)
+    onDecodesPartChanged: Qt.callLater(root.applySource)
+    onDeferredChanged: Qt.callLater(root.applySource)
     onWidthChanged: boxChanged()
     onHeightChanged: boxChanged()
     Component.onCompleted: applySource()
