@@ -326,10 +326,38 @@ def bunk_row(x, y0, count, step, facing, stone_mat, blanket, tiers=3):
         for t in range(tiers):
             z = 0.35 + t * 0.95
             kit.box((x, y, z), (1.0, 2.1, 0.18), stone_mat, bevel=0.02)
-            if rnd() < 0.55 - 0.12 * t:
+            if rnd() < 0.75 - 0.2 * t:
                 kit.rock((x + facing * 0.05, y, z + 0.2), (0.32, 0.85, 0.16), blanket, rotation=(0, 0, rnd(-5, 5)),
                          detail=2, rough=0.12)
         kit.box((x, y + step / 2, 1.4), (1.0, 0.25, 2.9), stone_mat)
+
+
+def pike_rack(x, y0, y1, facing, rust, pry_at=None):
+    """A wall rack of pikes standing on end, their heads fused by rust into one long brown comb. With
+    `pry_at`, one shaft there is a shorter, straighter iron pry-bar."""
+    wood = kit.matte("#5e4a34", 0.8)
+    length = y1 - y0
+    for z in (0.45, 2.75):
+        kit.box((x + facing * 0.05, y0 + length / 2, z), (0.1, length + 0.2, 0.12), wood)
+    for z in (0.5, 2.7):
+        for y in (y0 - 0.05, y1 + 0.05):
+            kit.box((x + facing * 0.12, y, z), (0.16, 0.08, 0.1), wood)
+    n = int(length / 0.26)
+    for k in range(n + 1):
+        y = y0 + k * length / n
+        if pry_at is not None and abs(y - pry_at) < length / n / 2:
+            iron = kit.metal("#3a3a38", 0.5, rust=0.4)
+            kit.cylinder((x + facing * 0.12, y, 1.15), 0.03, 1.5, iron, segments=8)
+            kit.box((x + facing * 0.15, y, 1.95), (0.12, 0.05, 0.1), iron, rotation=(0, 30 * facing, 0))
+            continue
+        lean = rnd(-2, 2)
+        kit.cylinder((x + facing * 0.12, y, 1.65), 0.04, 3.0, wood, rotation=(lean, 0, 0), segments=6)
+        kit.cylinder((x + facing * 0.12, y, 3.45), 0.065, 0.6 + rnd(-0.06, 0.06), rust, segments=6, radius2=0.006)
+    # the rust that has grown between the heads and fused them
+    kit.box((x + facing * 0.12, y0 + length / 2, 3.3), (0.09, length + 0.05, 0.24), rust, bevel=0.02)
+    for k in range(int(length / 0.5)):
+        kit.rock((x + facing * 0.12, y0 + 0.25 + k * 0.5, 3.18 + rnd(-0.05, 0.05)), (0.08, 0.2, 0.12), rust,
+                 detail=1, rough=0.3)
 
 
 def wardens_barracks():
@@ -343,15 +371,11 @@ def wardens_barracks():
     kit.barrel_vault((0, 9, 4.2), 7.2, 22, wall, thickness=0.4)
     blanket = kit.cloth("#5a5a54", 0.95, 30, 0.3, 0.6)
     bunk_row(-3.0, 1.5, 7, 2.4, 1, stone, blanket)
-    bunk_row(3.0, 1.5, 4, 2.4, -1, stone, blanket)
-    # the rack of pikes on the right wall, near
+    # the right-hand row is short, so the wall beyond it shows its racks of pikes
+    bunk_row(3.0, 1.5, 2, 2.4, -1, stone, blanket)
     rust = kit.metal("#4a2a18", 0.8, rust=1.0)
-    kit.box((3.35, 13.5, 2.6), (0.2, 4.0, 0.12), rust)
-    for k in range(16):
-        y = 11.8 + k * 0.22
-        kit.cylinder((3.3, y, 1.6), 0.025, 2.6, kit.matte("#2a1c12", 0.8), segments=6)
-        kit.cylinder((3.3, y, 3.05), 0.05, 0.45, rust, segments=6, radius2=0.005)
-    kit.cylinder((3.25, 12.6, 1.3), 0.03, 1.3, kit.metal("#3a3a38", 0.5, rust=0.5), segments=8, rotation=(0, 0, 0))
+    pike_rack(3.3, 6.4, 14.2, -1, rust, pry_at=9.6)
+    pike_rack(-3.3, 17.3, 19.2, 1, rust)
     # the curtain over the alcove at the far end
     curtain = kit.cloth("#4a2a20", 0.95, 20, 0.2, 0.7)
     for k in range(14):
@@ -359,9 +383,11 @@ def wardens_barracks():
                 rotation=(0, rnd(-2, 2), 0))
     kit.box((0, 18.9, 3.95), (4.2, 0.12, 0.12), rust)
     kit.point((-0.4, 18.2, 1.2), "#ff9a40", 4, 0.3)
-    kit.point((0.9, -0.8, 1.7), LANTERN, 80, 0.1)
-    kit.spot((0, 10, 4.1), (-2.5, 8, 0), "#a8b8b8", 400, 40, 0.8)
-    kit.camera((0.6, -1.4, 1.6), (-0.3, 18, 1.3), lens=22)
+    kit.point((-0.9, -0.8, 1.7), LANTERN, 80, 0.1)
+    # a dim warm light from the aisle picks out the rack of pikes along the right wall
+    kit.point((1.8, 10.2, 3.6), "#ffb060", 45, 0.3)
+    kit.spot((-1.0, 8.0, 4.0), (3.3, 10.5, 2.4), "#a8b8b8", 260, 30, 0.8)
+    kit.camera((-1.6, -1.4, 1.6), (0.6, 18, 1.4), lens=22)
 
 
 def saint(x, y, z, scale, mat):
