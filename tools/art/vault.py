@@ -391,23 +391,50 @@ def wardens_barracks():
 
 
 def saint(x, y, z, scale, mat):
-    """The tide-saint: a tall robed woman carved in stone, her hands full of shells."""
+    """The tide-saint: a tall robed woman carved in stone, her head bowed over the hands she holds out full
+    of shells. Deep vertical folds in the robe, a veil over head and shoulders and the arms set apart
+    from the body give her a carved figure's silhouette even where she is small in the picture."""
     s = scale
-    kit.lathe([(0.42 * s, 0), (0.40 * s, 0.3 * s), (0.3 * s, 1.0 * s), (0.22 * s, 1.35 * s), (0.2 * s, 1.5 * s),
-               (0.1 * s, 1.62 * s), (0.001, 1.63 * s)], (x, y, z), mat, segments=24)
-    kit.sphere((x, y - 0.02 * s, z + 1.74 * s), 0.1 * s, mat, segments=20, scale=(0.85, 0.95, 1.15))
-    # veil
-    kit.sphere((x, y + 0.02 * s, z + 1.76 * s), 0.12 * s, mat, segments=20, scale=(1.0, 1.0, 1.15))
-    kit.lathe([(0.12 * s, 0), (0.2 * s, -0.25 * s), (0.26 * s, -0.5 * s)], (x, y + 0.02 * s, z + 1.72 * s), mat,
-              segments=20)
-    # arms folded forward, cupping shells
+    # the robe: flared at the hem, narrow at the waist, shoulders squared; flattened front to back
+    robe = kit.lathe([(0.40 * s, 0), (0.38 * s, 0.08 * s), (0.30 * s, 0.55 * s), (0.22 * s, 0.98 * s),
+                      (0.24 * s, 1.18 * s), (0.27 * s, 1.36 * s), (0.24 * s, 1.44 * s), (0.12 * s, 1.5 * s),
+                      (0.06 * s, 1.56 * s), (0.001, 1.57 * s)], (x, y, z), mat, segments=32)
+    robe.scale = (1.0, 0.72, 1.0)
+    # the folds falling from the waist to the hem, deepest at the front
+    for k in range(11):
+        a = math.radians(-150 + k * 30)
+        r0, r1 = 0.215 * s, 0.37 * s
+        top = (x + r0 * math.cos(a), y + 0.72 * r0 * math.sin(a), z + 0.98 * s)
+        bot = (x + r1 * math.cos(a), y + 0.72 * r1 * math.sin(a), z + 0.04 * s)
+        mid = [(t + u) / 2 for t, u in zip(top, bot)]
+        dx, dy, dz = (bot[0] - top[0], bot[1] - top[1], bot[2] - top[2])
+        length = math.sqrt(dx * dx + dy * dy + dz * dz)
+        tilt_x = math.degrees(math.atan2(dy, -dz))
+        tilt_y = math.degrees(math.atan2(-dx, -dz))
+        kit.cylinder(mid, 0.045 * s, length, mat, rotation=(tilt_x, tilt_y, 0), segments=10, radius2=0.012 * s)
+    # the girdle
+    girdle = kit.cylinder((x, y, z + 1.0 * s), 0.235 * s, 0.05 * s, mat, segments=28)
+    girdle.scale = (1.0, 0.74, 1.0)
+    # head bowed forward, under a veil that falls behind it to the shoulders
+    hx, hy, hz = x, y - 0.06 * s, z + 1.68 * s
+    kit.cylinder((x, y - 0.03 * s, z + 1.57 * s), 0.05 * s, 0.12 * s, mat, segments=12, rotation=(-15, 0, 0))
+    kit.sphere((hx, hy - 0.01 * s, hz), 0.092 * s, mat, segments=20, scale=(0.85, 0.95, 1.1))
+    kit.sphere((hx, hy + 0.02 * s, hz + 0.02 * s), 0.106 * s, mat, segments=20)
+    kit.sphere((x, y + 0.05 * s, z + 1.52 * s), 0.17 * s, mat, segments=20, scale=(1.15, 0.6, 1.1))
+    # arms: upper arms down the sides, forearms forward, the two hands cupped together at the breast
     for sx in (-1, 1):
-        kit.cylinder((x + sx * 0.16 * s, y - 0.1 * s, z + 1.25 * s), 0.05 * s, 0.45 * s, mat,
-                     rotation=(-50, sx * 20, 0), segments=10)
-    kit.sphere((x, y - 0.28 * s, z + 1.1 * s), 0.14 * s, mat, segments=12, scale=(1.2, 0.8, 0.6))
-    for k in range(7):
-        kit.sphere((x + rnd(-0.12, 0.12) * s, y - 0.3 * s + rnd(-0.05, 0.05) * s, z + 1.16 * s + rnd(0, 0.06) * s),
-                   0.035 * s, kit.matte("#c8bca8", 0.4), segments=8, scale=(1, 0.6, 1))
+        kit.cylinder((x + sx * 0.25 * s, y - 0.02 * s, z + 1.22 * s), 0.058 * s, 0.32 * s, mat,
+                     rotation=(-8, sx * 8, 0), segments=12)
+        kit.sphere((x + sx * 0.25 * s, y - 0.03 * s, z + 1.07 * s), 0.06 * s, mat, segments=12)
+        kit.cylinder((x + sx * 0.16 * s, y - 0.19 * s, z + 1.03 * s), 0.052 * s, 0.32 * s, mat,
+                     rotation=(-100, 0, -sx * 35), segments=12)
+        kit.sphere((x + sx * 0.07 * s, y - 0.34 * s, z + 1.06 * s), 0.055 * s, mat, segments=12, scale=(1.1, 1.2, 0.7))
+    # the cupped hands and the heap of shells in them
+    kit.sphere((x, y - 0.35 * s, z + 1.03 * s), 0.11 * s, mat, segments=14, scale=(1.3, 0.9, 0.55))
+    shell = kit.matte("#8a8070", 0.5)
+    for k in range(14):
+        kit.sphere((x + rnd(-0.11, 0.11) * s, y - 0.35 * s + rnd(-0.06, 0.06) * s, z + 1.07 * s + rnd(0, 0.05) * s),
+                   0.026 * s, shell, segments=8, scale=(1, 0.6, 1))
 
 
 def tide_chapel():
@@ -435,10 +462,12 @@ def tide_chapel():
     kit.cylinder((0, 11.6, 1.74), 0.5, 0.01, kit.water("#0a1614", 0.0, 0.0), segments=32)
     kit.arch_ring((0, 15.6, 4.5), 3.0, 0.5, 0.8, wall, stones=11)
     # light from a high window onto the saint, and the lantern
-    kit.spot((3.5, 6, 7.8), (0, 13.8, 3.0), "#c8e0d8", 260, 16, 0.6)
-    kit.point((0.5, -1.0, 1.9), LANTERN, 70, 0.1)
-    kit.point((0, 11.0, 2.4), "#a8e8d8", 8, 0.3, glint=False)
-    kit.camera((0.2, -2.2, 2.0), (0, 12, 2.2), lens=26)
+    kit.spot((3.5, 6, 7.8), (0, 13.9, 4.4), "#c8e0d8", 650, 24, 0.5)
+    # a faint glow on the apse wall behind her, so the carved figure stands out against it
+    kit.point((0, 15.0, 4.6), "#6a9088", 90, 1.0, glint=False)
+    kit.point((0.6, 1.5, 2.2), LANTERN, 90, 0.1)
+    kit.point((0, 11.0, 2.4), "#a8e8d8", 30, 0.3, glint=False)
+    kit.camera((0.2, 2.2, 2.4), (0, 14, 3.4), lens=34)
 
 
 def cartographers_niche():
