@@ -572,31 +572,40 @@ def pump_room():
     for k in range(3):
         kit.cylinder((-5.4, 2 + k * 2.6, 3.5), 0.4, 7.0, bronze, segments=20)
         kit.cylinder((-3.0, 2 + k * 2.6, 5.6), 0.28, 4.8, bronze, rotation=(0, 90, 0), segments=16)
-    # three great pumps lying side by side like sleeping bulls: a long barrel on a plinth, its end a
-    # flanged cap, a cylinder standing on its back with a rocking beam over it, a flywheel at its side
+    # three great pumps squatting side by side like sleeping bulls: each a broad, low bronze body on a
+    # stone plinth, two pump barrels standing on its back worked by a rocking beam on an iron trestle,
+    # a domed air vessel between them, and its rising main climbing into the ceiling
     iron = kit.metal("#3a3430", 0.5, rust=0.6)
     for k in range(3):
         x, y = 0.9, 1.6 + k * 2.7
-        kit.box((x, y, 0.3), (3.6, 1.7, 0.6), wall, bevel=0.05)
-        kit.cylinder((x, y, 1.35), 0.72, 3.0, bronze, rotation=(0, 90, 0), segments=32)
+        kit.box((x, y, 0.3), (3.4, 1.8, 0.6), wall, bevel=0.05)
+        # the body: a low swelling hump, banded where its castings are bolted together
+        kit.sphere((x, y, 1.05), 1.0, bronze, segments=32, scale=(1.55, 0.78, 0.62))
+        for u in (-0.8, 0.8):
+            band = kit.torus((x + u, y, 1.05), 0.6, 0.05, bronze, rotation=(0, 90, 0), major_seg=32, minor_seg=6)
+            band.scale = (0.9, 1.12, 1.0)
+        # the two pump barrels on its back, flanged at top and foot
+        for u in (-0.9, 0.9):
+            kit.cylinder((x + u, y, 2.15), 0.24, 1.5, bronze, segments=24)
+            for zz in (1.55, 2.1, 2.9):
+                kit.cylinder((x + u, y, zz), 0.31, 0.09, bronze, segments=24)
+            kit.cylinder((x + u, y, 3.35), 0.045, 0.8, iron, segments=8)
+        # the air vessel: a squat bronze dome between the barrels
+        kit.cylinder((x, y, 1.75), 0.3, 0.5, bronze, segments=24)
+        kit.sphere((x, y, 2.0), 0.3, bronze, segments=24, scale=(1, 1, 1.0))
+        # the suction pipe from the pump's near end down through the floor to the sea below
+        kit.sphere((x - 1.5, y, 1.0), 0.23, bronze, segments=16)
+        kit.cylinder((x - 1.5, y, 0.4), 0.2, 1.2, bronze, segments=16)
+        kit.cylinder((x - 1.5, y, 0.05), 0.3, 0.1, bronze, segments=16)
+        # the trestle and the rocking beam that works both barrels
         for sx in (-1, 1):
-            kit.cylinder((x + sx * 1.55, y, 1.35), 0.8, 0.16, bronze, rotation=(0, 90, 0), segments=32)
-            kit.sphere((x + sx * 1.63, y, 1.35), 0.62, bronze, segments=24, scale=(0.3, 1, 1))
-        for u in (-0.7, 0.0, 0.7):
-            kit.torus((x + u, y, 1.35), 0.74, 0.045, bronze, rotation=(0, 90, 0), major_seg=32, minor_seg=6)
-        # the working cylinder on its back, the beam and the rod
-        kit.cylinder((x + 0.3, y, 2.45), 0.34, 0.9, bronze, segments=20)
-        kit.cylinder((x + 0.3, y, 2.95), 0.4, 0.1, bronze, segments=20)
-        kit.box((x - 0.3, y, 3.7), (2.6, 0.14, 0.22), iron, rotation=(0, 6 - 6 * k, 0))
-        kit.cylinder((x - 0.9, y, 3.1), 0.1, 1.4, iron, segments=10)
-        kit.cylinder((x + 0.3, y, 3.3), 0.05, 0.8, iron, segments=8)
-        # flywheel at the plinth's end nearer the camera's side
-        kit.torus((x - 2.05, y, 1.5), 0.85, 0.07, iron, rotation=(90, 0, 90), major_seg=32, minor_seg=6)
-        for j in range(6):
-            a = math.radians(30 * j)
-            kit.box((x - 2.05, y, 1.5), (0.04, 1.7, 0.06), iron, rotation=(math.degrees(a), 0, 0))
-        # a pipe from its back into the ceiling
-        kit.cylinder((x + 1.1, y, 4.5), 0.22, 5.2, bronze, segments=16)
+            kit.box((x, y + sx * 0.48, 2.9), (0.12, 0.1, 2.1), iron, rotation=(sx * 8, 0, 0))
+        kit.cylinder((x, y, 3.9), 0.06, 1.0, iron, rotation=(90, 0, 0), segments=10)
+        kit.box((x, y, 3.92), (2.4, 0.14, 0.2), iron, rotation=(0, 5 - 5 * k, 0))
+        # the rising main from the air vessel into the ceiling
+        kit.cylinder((x + 1.45, y, 1.15), 0.2, 0.5, bronze, rotation=(0, 90, 0), segments=16)
+        kit.cylinder((x + 1.6, y, 4.1), 0.22, 6.0, bronze, segments=16)
+        kit.torus((x + 1.6, y, 2.0), 0.22, 0.05, bronze, major_seg=16, minor_seg=6)
     # the gauge board on the back wall, needles fallen to the pin, the fourth trembling on its red line
     board = kit.matte("#2a2018", 0.6)
     kit.box((-2.6, 9.9, 2.4), (2.8, 0.1, 1.2), board)
