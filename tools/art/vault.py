@@ -397,7 +397,7 @@ def saint(x, y, z, scale, mat):
     s = scale
     # the robe: flared at the hem, narrow at the waist, shoulders squared; flattened front to back
     robe = kit.lathe([(0.40 * s, 0), (0.38 * s, 0.08 * s), (0.30 * s, 0.55 * s), (0.22 * s, 0.98 * s),
-                      (0.24 * s, 1.18 * s), (0.27 * s, 1.36 * s), (0.24 * s, 1.44 * s), (0.12 * s, 1.5 * s),
+                      (0.23 * s, 1.18 * s), (0.24 * s, 1.34 * s), (0.21 * s, 1.43 * s), (0.11 * s, 1.5 * s),
                       (0.06 * s, 1.56 * s), (0.001, 1.57 * s)], (x, y, z), mat, segments=32)
     robe.scale = (1.0, 0.72, 1.0)
     # the folds falling from the waist to the hem, deepest at the front
@@ -420,12 +420,12 @@ def saint(x, y, z, scale, mat):
     kit.cylinder((x, y - 0.03 * s, z + 1.57 * s), 0.05 * s, 0.12 * s, mat, segments=12, rotation=(-15, 0, 0))
     kit.sphere((hx, hy - 0.01 * s, hz), 0.092 * s, mat, segments=20, scale=(0.85, 0.95, 1.1))
     kit.sphere((hx, hy + 0.02 * s, hz + 0.02 * s), 0.106 * s, mat, segments=20)
-    kit.sphere((x, y + 0.05 * s, z + 1.52 * s), 0.17 * s, mat, segments=20, scale=(1.15, 0.6, 1.1))
+    kit.sphere((x, y + 0.05 * s, z + 1.53 * s), 0.16 * s, mat, segments=20, scale=(0.95, 0.6, 1.15))
     # arms: upper arms down the sides, forearms forward, the two hands cupped together at the breast
     for sx in (-1, 1):
-        kit.cylinder((x + sx * 0.25 * s, y - 0.02 * s, z + 1.22 * s), 0.058 * s, 0.32 * s, mat,
+        kit.cylinder((x + sx * 0.235 * s, y - 0.02 * s, z + 1.22 * s), 0.055 * s, 0.32 * s, mat,
                      rotation=(-8, sx * 8, 0), segments=12)
-        kit.sphere((x + sx * 0.25 * s, y - 0.03 * s, z + 1.07 * s), 0.06 * s, mat, segments=12)
+        kit.sphere((x + sx * 0.235 * s, y - 0.03 * s, z + 1.07 * s), 0.057 * s, mat, segments=12)
         kit.cylinder((x + sx * 0.16 * s, y - 0.19 * s, z + 1.03 * s), 0.052 * s, 0.32 * s, mat,
                      rotation=(-100, 0, -sx * 35), segments=12)
         kit.sphere((x + sx * 0.07 * s, y - 0.34 * s, z + 1.06 * s), 0.055 * s, mat, segments=12, scale=(1.1, 1.2, 0.7))
@@ -456,7 +456,9 @@ def tide_chapel():
     # the apse: the saint on her plinth, the basin before her
     stone = kit.stone("#5a5850", "#22221e", 2.0, 0.6, 0.35, wet=0.2, waterline=0.6, tide_band=0.8)
     kit.box((0, 13.6, 0.2), (3.2, 2.2, 2.4), wall, bevel=0.05)
-    saint(0, 14.0, 1.4, 2.4, stone)
+    # the saint is dressed stone, smoother than the rubble walls around her
+    carved = kit.matte("#6a685e", 0.75, 0.3, bump=0.08, scale=3.0, vary=0.1, dark="#3c3c36")
+    saint(0, 14.0, 1.4, 2.4, carved)
     kit.lathe([(0.22, 0), (0.16, 0.1), (0.12, 0.9), (0.2, 1.0), (0.55, 1.15), (0.6, 1.35), (0.5, 1.36),
                (0.001, 1.2)], (0, 11.6, 0.4), stone, segments=32)
     kit.cylinder((0, 11.6, 1.74), 0.5, 0.01, kit.water("#0a1614", 0.0, 0.0), segments=32)
@@ -467,7 +469,7 @@ def tide_chapel():
     kit.point((0, 15.0, 4.6), "#6a9088", 90, 1.0, glint=False)
     kit.point((0.6, 1.5, 2.2), LANTERN, 90, 0.1)
     kit.point((0, 11.0, 2.4), "#a8e8d8", 30, 0.3, glint=False)
-    kit.camera((0.2, 2.2, 2.4), (0, 14, 3.4), lens=34)
+    kit.camera((0.2, 1.2, 2.4), (0, 14, 3.1), lens=30)
 
 
 def cartographers_niche():
