@@ -94,7 +94,10 @@ Item {
                 return
             }
             const box = Qt.size(Math.ceil(root.width), Math.ceil(root.height))
-            if (String(picture.source) === String(root.source) && root.decodedBox === box)
+            // (Sizes are compared by their fields: `===` on two size values
+            // compares the values' wrappers, never their contents.)
+            if (String(picture.source) === String(root.source)
+                    && root.decodedBox.width === box.width && root.decodedBox.height === box.height)
                 return
             root.decodedBox = box
             picture.sourceSize = box
