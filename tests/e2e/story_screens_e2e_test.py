@@ -105,7 +105,8 @@ class StoryScreensTest(SessionTestCase):
         app.wait_for_node("push button", "Back to the yard")
         app.wait_for_node("heading", "LOCATION")
         app.wait_for_node("label", "MAP ROOM.PNG")
-        self.assertIn("The race runs dark and fast.", self.description(app))
+        app.wait_for(lambda: "The race runs dark and fast." in self.description(app),
+                     describe="the mill race's text")
 
 
 if __name__ == "__main__":

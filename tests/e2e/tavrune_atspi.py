@@ -244,20 +244,37 @@ class App:
         ("push button", "frame", "dialog", "list item", ...) and accessible name.
         Hidden items stay in the tree without the showing state: they are
         left out unless showing=False."""
-        start = within if within is not None else self.root()
-        found = []
-        stack = [start]
-        while stack:
-            node = stack.pop()
-            if node is None:
-                continue
-            matches = (role is None or node.getRoleName() == role) and \
-                      (name is None or node.name == name)
-            if matches and node is not start and (not showing or self.showing(node)):
-                found.append(node)
-            for index in range(node.childCount - 1, -1, -1):
-                stack.append(node.getChildAtIndex(index))
-        return found
+        def walk():
+            start = within if within is not None else self.root()
+            found = []
+            stack = [start]
+            while stack:
+                node = stack.pop()
+                if node is None:
+                    continue
+                matches = (role is None or node.getRoleName() == role) and \
+                          (name is None or node.name == name)
+                if matches and node is not start and (not showing or self.showing(node)):
+                    found.append(node)
+                for index in range(node.childCount - 1, -1, -1):
+                    stack.append(node.getChildAtIndex(index))
+            return found
+        return self._steady(walk)
+
+    @staticmethod
+    def _steady(read, timeout=3.0):
+        """Runs read, a walk over the tree, again while a node it reached goes
+        away under it (a turn replaces the story's items while the walk runs):
+        the result is the tree as it stood during one whole walk."""
+        from gi.repository import GLib
+        deadline = time.monotonic() + timeout
+        while True:
+            try:
+                return read()
+            except GLib.GError:
+                if time.monotonic() >= deadline:
+                    raise
+                time.sleep(0.05)
 
     def find(self, role=None, name=None, showing=True, within=None):
         """The first matching node, or None."""
@@ -267,8 +284,8 @@ class App:
     def focused(self):
         """The showing node that holds the keyboard focus, or None."""
         import pyatspi
-        nodes = [node for node in self.find_all()
-                 if node.getState().contains(pyatspi.STATE_FOCUSED)]
+        nodes = self._steady(lambda: [node for node in self.find_all()
+                                      if node.getState().contains(pyatspi.STATE_FOCUSED)])
         return nodes[-1] if nodes else None
 
     def wait_for_focus(self, role, name, timeout=DEFAULT_TIMEOUT):
@@ -301,12 +318,11 @@ class App:
 
     def texts(self, within=None):
         """The names of every showing label and static text, in tree order."""
-        start = within if within is not None else self.root()
-        names = []
-        for node in reversed(self.find_all(within=start)):
-            if node.getRoleName() in ("label", "static", "text") and node.name:
-                names.append(node.name)
-        return names
+        def read():
+            start = within if within is not None else self.root()
+            return [node.name for node in reversed(self.find_all(within=start))
+                    if node.getRoleName() in ("label", "static", "text") and node.name]
+        return self._steady(read)
 
     def dump(self, node=None, depth=0):
         """The tree below node as indented text, for debugging a test."""
