@@ -247,7 +247,8 @@ class CampaignStoreTest : public QObject {
     const auto restoreThreads = qScopeGuard([&] { lists.setMaxThreadCount(listThreads); });
 
     CampaignServerProvider server(fixture->environment(),
-                                  ApiConfig(catalogue.url(), catalogue.url()));
+                                  ApiConfig(catalogue.url(), catalogue.url()),
+                                  AppTestFixture::networkModule());
     session = std::make_unique<CampaignStoreSession>();
     session->setServer(&server);
     session->refresh();
@@ -298,7 +299,8 @@ class CampaignStoreTest : public QObject {
     const auto content = AppTestFixture::dataDir().parent_path().parent_path() / "content";
     tavrune::publishSite(fixture->environment(), {content / "server"}, work / "site");
     tavrune::test::NginxServer nginx(work / "site", work / "nginx");
-    CampaignServerProvider server(fixture->environment(), ApiConfig(nginx.url(), nginx.url()));
+    CampaignServerProvider server(fixture->environment(), ApiConfig(nginx.url(), nginx.url()),
+                                  AppTestFixture::networkModule());
 
     const auto open = [&] {
       session = std::make_unique<CampaignStoreSession>();
@@ -346,6 +348,24 @@ class CampaignStoreTest : public QObject {
     QVERIFY(
         failed.at(0).at(0).toString().startsWith("The package does not match its catalogue entry"));
     QVERIFY(!std::filesystem::exists(campaignsDir() / "lamplighters_wager"));
+  }
+
+  // Without its network module the store's catalogue gives the reason
+  // instead of an empty list, no re-installation runs, and a retry loads the
+  // module once it is there.
+  void missingNetworkModuleIsTheCatalogueError() {
+    fixture->setNetworkModuleMissing(true);
+    openStore();
+    QCOMPARE(session->count(), 0);
+    QVERIFY2(session->catalogError().startsWith(
+                 "The campaign store is unavailable: its network module "),
+             qPrintable(session->catalogError()));
+    QVERIFY(!session->syncing());
+    fixture->setNetworkModuleMissing(false);
+    session->retry();
+    QTRY_VERIFY(!session->catalogLoading());
+    QCOMPARE(session->count(), 2);
+    QCOMPARE(session->catalogError(), QString());
   }
 
   void serverChipSwitchesTheWholeRun() {

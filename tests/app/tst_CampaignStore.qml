@@ -48,6 +48,7 @@ TestCase {
         }
         sheet = null
         TestFixture.setServerRate(0)
+        TestFixture.setNetworkModuleMissing(false)
         CampaignServerProvider.useProduction = false
     }
 
@@ -177,5 +178,22 @@ TestCase {
         compare(CampaignServerProvider.useProduction, false)
         tryCompare(store.session, "catalogLoading", false, 5000)
         compare(findChild(store, "catalogList").count, 2)
+    }
+
+    // Without its network module the store says why in place of the
+    // catalogue; Retry finds the module once it is there.
+    function test_7_missingNetworkModuleIsShownInTheStore() {
+        TestFixture.setNetworkModuleMissing(true)
+        openStore()
+        const empty = findChild(store, "emptyCatalog")
+        verify(empty.visible)
+        const notice = findChild(empty, "emptyCatalogNotice").text
+        verify(notice.startsWith("The campaign store is unavailable: its network module "), notice)
+        verify(notice.endsWith(" is missing. Reinstall Tavrune to use the store."), notice)
+        TestFixture.setNetworkModuleMissing(false)
+        mouseClick(findChild(store, "retryButton"))
+        tryCompare(store.session, "catalogLoading", false, 5000)
+        compare(findChild(store, "catalogList").count, 2)
+        verify(!empty.visible)
     }
 }

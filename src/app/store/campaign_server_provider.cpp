@@ -6,8 +6,11 @@
 namespace tavrune {
 
 CampaignServerProvider::CampaignServerProvider(Environment environment, ApiConfig config,
-                                               QObject* parent)
-    : QObject(parent), environment_(std::move(environment)), config_(std::move(config)) {
+                                               CampaignServerClientSource client, QObject* parent)
+    : QObject(parent),
+      environment_(std::move(environment)),
+      config_(std::move(config)),
+      client_(client ? std::move(client) : NetworkModule::source()) {
   networkPool_.setMaxThreadCount(kNetworkThreads);
   networkPool_.setObjectName(QStringLiteral("CampaignServerNetwork"));
 }

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <stop_token>
 
+#include "app/store/network_module.h"
 #include "services/api_config.h"
 #include "services/environment.h"
 
@@ -38,7 +39,11 @@ class CampaignServerProvider : public QObject {
   Q_PROPERTY(QString addressLabel READ addressLabel NOTIFY serverChanged)
 
  public:
-  CampaignServerProvider(Environment environment, ApiConfig config, QObject* parent = nullptr);
+  // client gives the campaign server's client to the network threads; when
+  // empty, it comes from the network module beside the program, loaded the
+  // first time a request needs it.
+  CampaignServerProvider(Environment environment, ApiConfig config,
+                         CampaignServerClientSource client = {}, QObject* parent = nullptr);
   // Stops the network work and waits for it to end.
   ~CampaignServerProvider() override;
 
@@ -58,6 +63,8 @@ class CampaignServerProvider : public QObject {
   // A copy of the configuration as it is now, for one request.
   ApiConfig configSnapshot() const { return config_; }
 
+  // Where the requests get their client from (call it on a network thread).
+  const CampaignServerClientSource& clientSource() const { return client_; }
   // The pool that store sessions run their requests on.
   QThreadPool& networkPool() { return networkPool_; }
   // Requested by stopNetworkWork: every store session stops its requests.
@@ -77,6 +84,7 @@ class CampaignServerProvider : public QObject {
  private:
   Environment environment_;
   ApiConfig config_;
+  CampaignServerClientSource client_;
   std::stop_source stop_;
   QThreadPool networkPool_;
 };

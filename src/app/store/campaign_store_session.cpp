@@ -5,6 +5,7 @@
 #include "app/support/background.h"
 #include "app/support/record_maps.h"
 #include "services/campaign_network.h"
+#include "services/campaign_server_client.h"
 #include "services/campaign_storage_service.h"
 
 namespace tavrune {
@@ -132,20 +133,28 @@ void CampaignStoreSession::requestCatalog(bool thenSync) {
   runInBackground(
       server_->networkPool(), this,
       [environment = server_->environment(), config = server_->configSnapshot(),
-       stop = stop_.get_token()] {
-        return CampaignStorageService(environment)
-            .fetchRemoteCatalog(config, campaign_server::kCatalogTimeout, stop);
+       client = server_->clientSource(), stop = stop_.get_token()] {
+        // The first request of the run loads the network module here, off
+        // the user-interface thread; a module that cannot be used throws the
+        // text the store shows.
+        return client()->fetchRemoteCatalog(environment, config, campaign_server::kCatalogTimeout,
+                                            stop);
       },
       [this, generation, thenSync](BackgroundResult<std::vector<json::object>> result) {
         std::vector<json::object> catalog;
-        if (result.value) catalog = std::move(*result.value);
+        if (result.value) {
+          catalog = std::move(*result.value);
+        } else if (server_) {
+          server_->environment().debug("[CampaignStore] " + result.error.toStdString());
+        }
         // The re-installation follows every catalogue it was asked for, even
         // one that a newer request has replaced on screen.
-        if (thenSync) startAutoSync(catalog);
+        if (thenSync && result.value) startAutoSync(catalog);
         if (generation != catalogGeneration_) return;
         beginResetModel();
         catalog_ = std::move(catalog);
         catalogLoading_ = false;
+        catalogError_ = result.error;
         endResetModel();
         emit catalogChanged();
       });
@@ -175,13 +184,13 @@ void CampaignStoreSession::startAutoSync(std::vector<json::object> catalog) {
   runInBackground(
       server_->networkPool(), this,
       [environment = server_->environment(), config = server_->configSnapshot(),
-       catalog = std::move(catalog), stop = stop_.get_token()] {
-        const CampaignStorageService storage(environment);
+       client = server_->clientSource(), catalog = std::move(catalog), stop = stop_.get_token()] {
         return autoSyncDivergentCampaigns(
-            catalog, storage.loadAllInstalledCampaigns(), [&](const DivergentCampaign& campaign) {
+            catalog, CampaignStorageService(environment).loadAllInstalledCampaigns(),
+            [&](const DivergentCampaign& campaign) {
               // Once the session stops, each one left ends at once, unwritten.
-              return storage.reinstallCampaign(config, campaign.folderName, campaign.downloadUrl,
-                                               {}, campaign.sha256, stop);
+              return client()->reinstallCampaign(environment, config, campaign.folderName,
+                                                 campaign.downloadUrl, {}, campaign.sha256, stop);
             });
       },
       [this](BackgroundResult<bool> result) {
@@ -218,30 +227,26 @@ void CampaignStoreSession::install(int row) {
   QPointer<QObject> guard(this);
   runInBackground(
       server_->networkPool(), this,
-      [environment = server_->environment(), config = server_->configSnapshot(), request, ticket,
-       guard, session = this, sessionStop = stop_.get_token()] {
+      [environment = server_->environment(), config = server_->configSnapshot(),
+       client = server_->clientSource(), request, ticket, guard, session = this,
+       sessionStop = stop_.get_token()] {
         // The whole session stopping stops the installation too.
         const std::stop_callback followSession(sessionStop, ForwardStop{ticket->stop});
-        try {
-          CampaignStorageService(environment)
-              .downloadAndInstallCampaign(
-                  config, request.folderName, request.downloadUrl,
-                  [&](std::uint64_t received, std::optional<std::uint64_t> total) {
-                    if (ticket->due(received, total)) {
-                      postToUiThread(guard, [session, ticket, received, total] {
-                        if (session->ticket_ != ticket) return;
-                        session->progress_ = {received, total};
-                        session->progressKnown_ = true;
-                        emit session->progressChanged();
-                      });
-                    }
-                    return true;
-                  },
-                  request.sha256, ticket->stop.get_token());
-          return true;
-        } catch (const InstallCancelled&) {
-          return false;
-        }
+        const InstallOutcome outcome = client()->downloadAndInstallCampaign(
+            environment, config, request.folderName, request.downloadUrl,
+            [&](std::uint64_t received, std::optional<std::uint64_t> total) {
+              if (ticket->due(received, total)) {
+                postToUiThread(guard, [session, ticket, received, total] {
+                  if (session->ticket_ != ticket) return;
+                  session->progress_ = {received, total};
+                  session->progressKnown_ = true;
+                  emit session->progressChanged();
+                });
+              }
+              return true;
+            },
+            request.sha256, ticket->stop.get_token());
+        return outcome == InstallOutcome::Installed;
       },
       [this](BackgroundResult<bool> result) {
         // Closing the sheet on success may delete this object.

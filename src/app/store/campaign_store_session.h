@@ -4,7 +4,9 @@
 // model, the installed versions, the installation started from a row (with
 // its download progress and cancellation) and the silent re-installation of
 // installed campaigns whose version differs from the server's. Every request
-// runs on the server provider's network threads; its result is applied on the
+// runs on the server provider's network threads, through the provider's
+// client (the network module, loaded by the run's first request; when it
+// cannot be used, catalogError says why); its result is applied on the
 // user-interface thread only while this object (the open sheet) still exists.
 // When the sheet closes (this object goes) or the program quits, every
 // request of the session stops: a download or re-installation that has not
@@ -38,6 +40,10 @@ class CampaignStoreSession : public QAbstractListModel {
   // A catalogue request is under way (the catalogue area shows its progress circle).
   Q_PROPERTY(bool catalogLoading READ catalogLoading NOTIFY catalogChanged)
   Q_PROPERTY(int count READ count NOTIFY catalogChanged)
+  // Why the last catalogue request could not be made at all (the store's
+  // network module is missing or unusable), for the empty catalogue's
+  // notice; "" otherwise, a server that fails or sends nothing included.
+  Q_PROPERTY(QString catalogError READ catalogError NOTIFY catalogChanged)
   // An installation started from a row is running; every "Install" is disabled.
   Q_PROPERTY(bool installing READ installing NOTIFY installingChanged)
   // Download progress of that installation: the share received (0 to 1), or
@@ -71,6 +77,7 @@ class CampaignStoreSession : public QAbstractListModel {
 
   bool catalogLoading() const { return catalogLoading_; }
   int count() const { return static_cast<int>(catalog_.size()); }
+  QString catalogError() const { return catalogError_; }
   bool installing() const { return installing_; }
   double progressFraction() const;
   QString progressText() const;
@@ -131,6 +138,7 @@ class CampaignStoreSession : public QAbstractListModel {
   std::vector<json::object> catalog_;
   int catalogGeneration_ = 0;
   bool catalogLoading_ = false;
+  QString catalogError_;
   InstalledVersions installed_;
   bool installedLoaded_ = false;
   int installedGeneration_ = 0;

@@ -142,7 +142,8 @@ Item {
                 Label {
                     objectName: "emptyCatalogNotice"
                     Layout.fillWidth: true
-                    text: "No campaigns found at " + CampaignServerProvider.baseUrl
+                    text: session.catalogError !== "" ? session.catalogError
+                                                      : "No campaigns found at " + CampaignServerProvider.baseUrl
                     color: Theme.white(0.7)
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap

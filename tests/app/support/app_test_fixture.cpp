@@ -43,7 +43,10 @@ AppTestFixture::AppTestFixture(QObject* parent)
   devServer_->start("127.0.0.1", 0);
   // Port 9 (discard) on the loopback address: nothing listens, a request is refused at once.
   campaignServer_ = std::make_unique<CampaignServerProvider>(
-      environment_, ApiConfig("http://127.0.0.1:9", devServer_->baseUrl()));
+      environment_, ApiConfig("http://127.0.0.1:9", devServer_->baseUrl()),
+      [missing = moduleMissing_, none = NetworkModule::source(noModule_.path())] {
+        return missing->load() ? none() : networkModule()();
+      });
   readingSettings_ = std::make_unique<ReadingSettings>(nullptr);
   narrator_ = std::make_unique<FakeNarrator>();
   storyNarration_ = std::make_unique<StoryNarration>(*gameProvider_, *readingSettings_, *narrator_);
@@ -52,6 +55,14 @@ AppTestFixture::AppTestFixture(QObject* parent)
 AppTestFixture::~AppTestFixture() = default;
 
 std::filesystem::path AppTestFixture::dataDir() { return TAVRUNE_TEST_DATA; }
+
+CampaignServerClientSource AppTestFixture::networkModule() {
+  static const CampaignServerClientSource module =
+      NetworkModule::source(QStringLiteral(TAVRUNE_BUILD_BUNDLE));
+  return module;
+}
+
+void AppTestFixture::setNetworkModuleMissing(bool missing) { moduleMissing_->store(missing); }
 
 QString AppTestFixture::documentsPath() const { return documents_.path(); }
 QString AppTestFixture::dataPath() const { return QString::fromStdString(dataDir().string()); }

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVariant>
+#include <atomic>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "app/reading/reading_settings.h"
 #include "app/reading/story_narration.h"
 #include "app/store/campaign_server_provider.h"
+#include "app/store/network_module.h"
 #include "services/debug_log.h"
 #include "authoring/dev_campaign_server.h"
 #include "fake_narrator.h"
@@ -78,6 +80,13 @@ class AppTestFixture : public QObject {
   Q_INVOKABLE void setSpeechUnavailable(const QString& reason);
   // Puts the reading settings back to their defaults.
   Q_INVOKABLE void resetReadingSettings();
+  // The store's requests find no network module (true) or the build's module
+  // (false, the default) from now on.
+  Q_INVOKABLE void setNetworkModuleMissing(bool missing);
+
+  // The build's network module (beside the window's program), loaded once
+  // for the whole test program.
+  static CampaignServerClientSource networkModule();
 
   // Hands the bridges, the asset image provider and this fixture to engine.
   void install(QQmlEngine& engine);
@@ -128,6 +137,8 @@ class AppTestFixture : public QObject {
   std::unique_ptr<CharacterListProvider> characterList_;
   QTemporaryDir served_;
   std::unique_ptr<DevCampaignServer> devServer_;
+  QTemporaryDir noModule_;
+  std::shared_ptr<std::atomic<bool>> moduleMissing_ = std::make_shared<std::atomic<bool>>(false);
   std::unique_ptr<CampaignServerProvider> campaignServer_;
   std::unique_ptr<ReadingSettings> readingSettings_;
   std::unique_ptr<FakeNarrator> narrator_;
