@@ -89,10 +89,12 @@ TestCase {
 
     function test_2_cancelOrOutsideTapLeavesTheCampaign() {
         showLibrary(null)
-        const dialog = findChild(library, "uninstallDialog")
+        verify(!findChild(library, "uninstallDialog"), "the dialog is made when first needed")
         for (const way of ["cancel", "outside", "escape"]) {
             loads.clear()
             mouseClick(findChild(card("five"), "uninstallBadge"))
+            const dialog = findChild(library, "uninstallDialog")
+            verify(dialog, way)
             tryCompare(dialog, "opened", true)
             compare(findChild(dialog, "uninstallQuestion").text,
                     "Are you sure you want to uninstall \"Five\"? Downloaded assets will be deleted from device storage.")
@@ -111,9 +113,9 @@ TestCase {
 
     function test_3_confirmedUninstallRemovesTheCampaign() {
         showLibrary(null)
-        const dialog = findChild(library, "uninstallDialog")
         loads.clear()
         mouseClick(findChild(card("five"), "uninstallBadge"))
+        const dialog = findChild(library, "uninstallDialog")
         tryCompare(dialog, "opened", true)
         mouseClick(findChild(dialog, "confirmUninstallButton"))
         tryCompare(loads, "count", 1, 5000)
@@ -201,8 +203,8 @@ TestCase {
         verify(badge.activeFocus)
         verify(findChild(badge, "focusRing").visible)
         verify(!findChild(bare, "cardFocusRing").visible, "one ring at a time")
-        const dialog = findChild(library, "uninstallDialog")
         keyClick(Qt.Key_Return)
+        const dialog = findChild(library, "uninstallDialog")
         tryCompare(dialog, "opened", true)
         tryVerify(() => findChild(dialog, "cancelUninstallButton").activeFocus, 1000)
         keyClick(Qt.Key_Escape)

@@ -72,7 +72,10 @@ Page {
     function openCampaignStore() {
         if (root.storeSheet)
             return
-        const sheet = ModalSheetHelper.openSheet(root, storeComponent, {}, { name: "Campaign store" })
+        const view = root.viewOnDemand("CampaignStoreModal.qml", "The campaign store")
+        if (!view)
+            return
+        const sheet = ModalSheetHelper.openSheet(root, view, {}, { name: "Campaign store" })
         if (!sheet)
             return
         root.storeSheet = sheet
@@ -87,11 +90,9 @@ Page {
 
     // Shows the character's sheet; a campaign resumed from it shows the game.
     function showCharacterSheet(character) {
-        const view = Qt.createComponent(Qt.resolvedUrl("CharacterSheetView.qml"))
-        if (view.status !== Component.Ready) {
-            console.error("The character sheet cannot be shown:", view.errorString())
+        const view = root.viewOnDemand("CharacterSheetView.qml", "The character sheet")
+        if (!view)
             return
-        }
         const sheet = ModalSheetHelper.openSheet(root, view,
                                                  { protagonist: character, campaign: null, onSelect: null },
                                                  { name: "Character sheet" })
@@ -104,14 +105,38 @@ Page {
         }
     }
 
+    // The uninstall question, made the first time it is asked.
+    property var uninstallDialog: null
+
+    // A view this screen opens on demand, read from its file then (naming its
+    // type here would make the type loader read it before the first frame);
+    // null, after a line to the log, when it cannot be read.
+    function viewOnDemand(file: string, what: string): Component {
+        const view = Qt.createComponent(file)
+        if (view.status !== Component.Ready) {
+            console.error(what + " cannot be shown:", view.errorString())
+            return null
+        }
+        return view
+    }
+
     // Asks before uninstalling a downloaded campaign.
     function confirmUninstall(campaign) {
+        if (!root.uninstallDialog) {
+            const view = root.viewOnDemand("UninstallDialog.qml", "The uninstall question")
+            const dialog = view ? view.createObject(root, { page: root, fallbackFocus: list }) : null
+            if (!dialog)
+                return
+            dialog.confirmed.connect(root.uninstall)
+            root.uninstallDialog = dialog
+        }
+        const dialog = root.uninstallDialog
         const window = root.Window.window
-        uninstallDialog.opener = window ? window.activeFocusItem : null
-        uninstallDialog.openedByKeyboard = KeyboardFocus.keyboardInUse
-                || (!!uninstallDialog.opener && uninstallDialog.opener.visualFocus === true)
-        uninstallDialog.campaign = campaign
-        uninstallDialog.open()
+        dialog.opener = window ? window.activeFocusItem : null
+        dialog.openedByKeyboard = KeyboardFocus.keyboardInUse
+                || (!!dialog.opener && dialog.opener.visualFocus === true)
+        dialog.campaign = campaign
+        dialog.open()
     }
 
     function uninstall(campaign) {
@@ -148,11 +173,6 @@ Page {
             if (CampaignListProvider.error === "" && CampaignListProvider.count === 0)
                 Qt.callLater(root.openStoreIfStillEmpty)
         }
-    }
-
-    Component {
-        id: storeComponent
-        CampaignStoreModal {}
     }
 
     header: Rectangle {
@@ -256,65 +276,71 @@ Page {
         wrapMode: Text.Wrap
     }
 
-    ColumnLayout {
-        objectName: "emptyLibrary"
+    // An empty library's invitation to the store, made only while the
+    // library is empty (its button is not built for a library with cards).
+    ComponentHost {
+        objectName: "emptyLibraryHost"
         anchors.centerIn: parent
-        visible: CampaignListProvider.loaded && CampaignListProvider.error === ""
-                 && CampaignListProvider.count === 0
-        spacing: 16
-        onVisibleChanged: {
-            if (visible) {
-                openStoreButton.focus = true
-                if (KeyboardFocus.focusIsIdle(root))
-                    KeyboardFocus.moveTo(openStoreButton)
-            }
-        }
+        fill: false
+        active: CampaignListProvider.loaded && CampaignListProvider.error === ""
+                && CampaignListProvider.count === 0
+        component: Component {
+            ColumnLayout {
+                objectName: "emptyLibrary"
+                spacing: 16
+                Component.onCompleted: {
+                    openStoreButton.focus = true
+                    if (KeyboardFocus.focusIsIdle(root))
+                        KeyboardFocus.moveTo(openStoreButton)
+                }
 
-        Text {
-            Layout.alignment: Qt.AlignHCenter
-            text: "bookmark"
-            font.family: Theme.iconFont
-            font.pixelSize: 72
-            color: Theme.white(0.24)
-            Accessible.ignored: true
-        }
-        Label {
-            Layout.alignment: Qt.AlignHCenter
-            text: "No campaigns installed."
-            color: Theme.white(0.7)
-            font.pixelSize: 16
-        }
-        Button {
-            id: openStoreButton
-            objectName: "openStoreButton"
-            Layout.alignment: Qt.AlignHCenter
-            text: "Open Campaign Store"
-            Material.background: Theme.gold
-            Accessible.name: text
-            Accessible.onPressAction: openStoreButton.clicked()
-            onClicked: root.openCampaignStore()
-            Keys.onReturnPressed: openStoreButton.clicked()
-            Keys.onEnterPressed: openStoreButton.clicked()
-            FocusRing {
-                target: openStoreButton.background
-                shown: openStoreButton.visualFocus
-                controlRadius: 2
-            }
-            contentItem: RowLayout {
-                spacing: 8
                 Text {
-                    text: "storefront"
+                    Layout.alignment: Qt.AlignHCenter
+                    text: "bookmark"
                     font.family: Theme.iconFont
-                    font.pixelSize: 20
-                    color: Theme.textOnGold
+                    font.pixelSize: 72
+                    color: Theme.white(0.24)
                     Accessible.ignored: true
                 }
-                Text {
-                    text: openStoreButton.text
-                    font.family: Theme.uiFont
-                    font.pixelSize: 14
-                    font.bold: true
-                    color: Theme.textOnGold
+                Label {
+                    Layout.alignment: Qt.AlignHCenter
+                    text: "No campaigns installed."
+                    color: Theme.white(0.7)
+                    font.pixelSize: 16
+                }
+                Button {
+                    id: openStoreButton
+                    objectName: "openStoreButton"
+                    Layout.alignment: Qt.AlignHCenter
+                    text: "Open Campaign Store"
+                    Material.background: Theme.gold
+                    Accessible.name: text
+                    Accessible.onPressAction: openStoreButton.clicked()
+                    onClicked: root.openCampaignStore()
+                    Keys.onReturnPressed: openStoreButton.clicked()
+                    Keys.onEnterPressed: openStoreButton.clicked()
+                    FocusRing {
+                        target: openStoreButton.background
+                        shown: openStoreButton.visualFocus
+                        controlRadius: 2
+                    }
+                    contentItem: RowLayout {
+                        spacing: 8
+                        Text {
+                            text: "storefront"
+                            font.family: Theme.iconFont
+                            font.pixelSize: 20
+                            color: Theme.textOnGold
+                            Accessible.ignored: true
+                        }
+                        Text {
+                            text: openStoreButton.text
+                            font.family: Theme.uiFont
+                            font.pixelSize: 14
+                            font.bold: true
+                            color: Theme.textOnGold
+                        }
+                    }
                 }
             }
         }
@@ -368,113 +394,6 @@ Page {
                 if (event.key === Qt.Key_Home || event.key === Qt.Key_End) {
                     KeyboardFocus.stepInList(list, event.key === Qt.Key_Home ? -Infinity : Infinity)
                     event.accepted = true
-                }
-            }
-        }
-    }
-
-    // "Uninstall Campaign": Cancel closes with false, Uninstall with true; a
-    // tap outside closes it without a value. Only true uninstalls.
-    Dialog {
-        id: uninstallDialog
-        objectName: "uninstallDialog"
-
-        property var campaign: null
-        // true (Uninstall), false (Cancel), or undefined (a tap outside, Escape).
-        property var answer: undefined
-        // The control that opened the dialog gets the focus back; after an
-        // uninstall it is gone with its card and the list takes it.
-        property Item opener: null
-        property bool openedByKeyboard: false
-
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        // Sized when it opens: a width bound to the overlay's loops while the
-        // window is first laid out.
-        width: 440
-        modal: true
-        focus: true
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        title: "Uninstall Campaign"
-        Material.background: Theme.topBar
-        Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.54) }
-
-        onAboutToShow: {
-            answer = undefined
-            width = Math.min(440, Math.max(240, parent.width - 48))
-            // The player's question stays on screen: a resume of the last
-            // game still being read gives way to it.
-            GameControllerProvider.cancelResume()
-        }
-        onOpened: {
-            if (openedByKeyboard)
-                cancelUninstall.forceActiveFocus(Qt.TabFocusReason)
-        }
-        onClosed: {
-            if (answer === true && campaign)
-                root.uninstall(campaign)
-            campaign = null
-            Qt.callLater(returnFocus)
-        }
-
-        // After the dialog has let go of the focus.
-        function returnFocus() {
-            const back = opener && opener.visible ? opener : list
-            opener = null
-            if (!KeyboardFocus.popupHasFocus(root))
-                back.forceActiveFocus(openedByKeyboard ? Qt.TabFocusReason : Qt.PopupFocusReason)
-        }
-
-        function finish(value) {
-            answer = value
-            close()
-        }
-
-        Label {
-            objectName: "uninstallQuestion"
-            width: parent.width
-            text: "Are you sure you want to uninstall \"" + (uninstallDialog.campaign ? uninstallDialog.campaign.title : "")
-                  + "\"? Downloaded assets will be deleted from device storage."
-            color: Theme.text
-            wrapMode: Text.Wrap
-        }
-
-        footer: DialogButtonBox {
-            alignment: Qt.AlignRight
-            background: Item {}
-            Button {
-                id: cancelUninstall
-                objectName: "cancelUninstallButton"
-                text: "Cancel"
-                flat: true
-                Material.foreground: Theme.white(0.85)
-                Accessible.name: text
-                Accessible.onPressAction: cancelUninstall.clicked()
-                onClicked: uninstallDialog.finish(false)
-                Keys.onReturnPressed: cancelUninstall.clicked()
-                Keys.onEnterPressed: cancelUninstall.clicked()
-                FocusRing {
-                    target: cancelUninstall.background
-                    shown: cancelUninstall.visualFocus
-                    controlRadius: 2
-                }
-            }
-            Button {
-                id: confirmUninstallButton
-                objectName: "confirmUninstallButton"
-                text: "Uninstall"
-                flat: true
-                Material.foreground: Theme.danger
-                Accessible.name: text
-                Accessible.description: uninstallDialog.campaign ? uninstallDialog.campaign.title : ""
-                Accessible.onPressAction: confirmUninstallButton.clicked()
-                onClicked: uninstallDialog.finish(true)
-                Keys.onReturnPressed: confirmUninstallButton.clicked()
-                Keys.onEnterPressed: confirmUninstallButton.clicked()
-                FocusRing {
-                    target: confirmUninstallButton.background
-                    shown: confirmUninstallButton.visualFocus
-                    controlRadius: 2
                 }
             }
         }

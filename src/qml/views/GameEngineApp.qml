@@ -41,9 +41,16 @@ Item {
         id: libraryComponent
         CampaignSelectorView { protagonist: app.lastProtagonist }
     }
-    Component {
-        id: shellComponent
-        GameShell {}
+
+    // Views that the library's first frame does not show (the game shell and
+    // everything it opens, the preview's findings) are named by file, not by
+    // type: the type loader then reads them the first time they are needed
+    // instead of before the window can show anything.
+    readonly property var lazyViews: ({})
+    function lazyView(file: string): Component {
+        if (!app.lazyViews[file])
+            app.lazyViews[file] = Qt.createComponent(file)
+        return app.lazyViews[file]
     }
 
     StackView {
@@ -56,7 +63,7 @@ Item {
                 id: home
                 objectName: "home"
                 anchors.fill: parent
-                component: app.inGame ? shellComponent : libraryComponent
+                component: app.inGame ? app.lazyView("GameShell.qml") : libraryComponent
             }
         }
         // The page on top takes the keyboard at once, so that keys pressed
@@ -73,12 +80,31 @@ Item {
     }
 
     // A preview's findings float over whatever the root shows, so that a
-    // campaign broken from the start still says why nothing plays.
-    PreviewPanel {
+    // campaign broken from the start still says why nothing plays. Only a
+    // preview has any.
+    Item {
+        id: previewPanelHost
         objectName: "previewPanelHost"
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        anchors.margins: 16
+        anchors.fill: parent
+        property Item panel: null
+        function ensurePanel(): void {
+            if (previewPanelHost.panel !== null || !PreviewSession.active)
+                return
+            const panel = app.lazyView("PreviewPanel.qml").createObject(previewPanelHost)
+            if (!panel) {
+                console.error("The preview's findings cannot be shown:", app.lazyView("PreviewPanel.qml").errorString())
+                return
+            }
+            panel.anchors.right = previewPanelHost.right
+            panel.anchors.bottom = previewPanelHost.bottom
+            panel.anchors.margins = 16
+            previewPanelHost.panel = panel
+        }
+        Connections {
+            target: PreviewSession
+            function onActiveChanged() { previewPanelHost.ensurePanel() }
+        }
+        Component.onCompleted: ensurePanel()
     }
 
     MessageBar { id: messageBar }

@@ -45,18 +45,33 @@ FocusScope {
     // The sheet opened last (for tests and for closing on leaving the game).
     property var openedSheet: null
 
+    // The sheets and pages the shell opens are read from their files the
+    // first time they are opened, not with the shell, which then shows sooner.
+    function viewOnDemand(file: string): Component {
+        const view = Qt.createComponent(file)
+        if (view.status !== Component.Ready) {
+            console.error(file + " cannot be shown:", view.errorString())
+            return null
+        }
+        return view
+    }
+
     function openSheet(index: int): void {
-        const views = [questMapComponent, locationMapComponent, characterSheetComponent]
+        const views = ["QuestMapView.qml", "LocationMapView.qml", "CharacterSheetView.qml"]
         const names = ["Campaign Progress", "Location Map", "Character Sheet"]
         // The character sheet shows the character being played, with no
         // selection control.
         const inputs = [{}, {}, { protagonist: null, campaign: null, onSelect: null }]
-        shell.openedSheet = ModalSheetHelper.openSheet(shell, views[index], inputs[index], { name: names[index] })
+        const view = shell.viewOnDemand(views[index])
+        if (view)
+            shell.openedSheet = ModalSheetHelper.openSheet(shell, view, inputs[index], { name: names[index] })
     }
 
     // The reading settings: text size, read aloud, motion, contrast.
     function openReadingSheet(): void {
-        shell.openedSheet = ModalSheetHelper.openSheet(shell, readingSettingsComponent, {}, { name: "Reading" })
+        const view = shell.viewOnDemand("ReadingSettingsView.qml")
+        if (view)
+            shell.openedSheet = ModalSheetHelper.openSheet(shell, view, {}, { name: "Reading" })
     }
 
     function selectTab(index: int): void {
@@ -65,17 +80,11 @@ FocusScope {
     }
 
     function openRoster(): void {
-        Navigator.push(characterSelectorComponent, {
+        Navigator.push(Qt.resolvedUrl("CharacterSelectorView.qml"), {
             campaign: GameControllerProvider.activeCampaign !== undefined ? GameControllerProvider.activeCampaign : null,
             currentCharacter: shell.protagonist !== undefined ? shell.protagonist : null
         })
     }
-
-    Component { id: questMapComponent; QuestMapView {} }
-    Component { id: locationMapComponent; LocationMapView {} }
-    Component { id: characterSheetComponent; CharacterSheetView {} }
-    Component { id: characterSelectorComponent; CharacterSelectorView {} }
-    Component { id: readingSettingsComponent; ReadingSettingsView {} }
 
     Rectangle {
         id: topBar
