@@ -53,11 +53,19 @@ AbstractButton {
         color: Theme.background
 
         Item {
+            id: coverBox
             anchors.fill: parent
-            layer.enabled: true
+            // The cover (or its fallback) is clipped to the card's rounded
+            // corners by a mask drawn into a layer. Until a picture shows
+            // (covers load after the window's first frame) the shade alone
+            // rounds its own corners: no layer to render and no mask shader
+            // before there is anything for them to clip.
+            readonly property bool masked: cover.status === Image.Ready || cover.showingFallback
+            layer.enabled: masked
             layer.effect: RoundedMask { radius: 16 }
 
             DynamicAssetImage {
+                id: cover
                 objectName: "campaignCover"
                 anchors.fill: parent
                 path: card.campaign.resolvedCoverPath
@@ -66,6 +74,7 @@ AbstractButton {
             }
             Rectangle {
                 anchors.fill: parent
+                radius: coverBox.masked ? 0 : 16
                 gradient: Gradient {
                     GradientStop { position: 0; color: Theme.cardShadeTop }
                     GradientStop { position: 1; color: Theme.cardShadeBottom }
