@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <cstdio>
@@ -81,9 +82,6 @@ int main(int argc, char* argv[]) {
   backEnd.readingSettings().attach(
       store ? &store->openBox(StartupBoxes::kSettings, BoxKind::Text) : nullptr,
       [&](std::string_view line) { environment.debug(line); });
-  askDesktopForReducedMotion(&backEnd.readingSettings(), [&backEnd](bool reduced) {
-    backEnd.readingSettings().applyDesktopReducedMotion(reduced);
-  });
   if (chooseHero) {
     QString error;
     if (!backEnd.preview().open(parser.value(previewOption), chooseHero, &error)) {
@@ -91,9 +89,29 @@ int main(int argc, char* argv[]) {
       return 2;
     }
   }
+  // The library's list is read on another thread while the QML loads.
+  if (!chooseHero) backEnd.campaignList().prefetch();
   QQmlApplicationEngine engine;
   backEnd.install(engine);
   engine.load(QUrl(QStringLiteral("qrc:/Tavrune/Main.qml")));
+  // The desktop's own motion setting is asked for over the session bus once
+  // the first frame is on screen: its answers come later anyway, and
+  // connecting to the bus (starting one, on a desktop without) need not
+  // hold the window back. Nothing on the first frame moves.
+  const auto askDesktop = [&backEnd] {
+    askDesktopForReducedMotion(&backEnd.readingSettings(), [&backEnd](bool reduced) {
+      backEnd.readingSettings().applyDesktopReducedMotion(reduced);
+    });
+  };
+  auto* window = engine.rootObjects().isEmpty()
+                     ? nullptr
+                     : qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+  if (window != nullptr) {
+    QObject::connect(window, &QQuickWindow::frameSwapped, &app, askDesktop,
+                     static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+  } else {
+    askDesktop();
+  }
   const int status = QGuiApplication::exec();
   // Closing the window or a termination request ends the loop. Requests to
   // the campaign server stop at once (a stalled download never holds the

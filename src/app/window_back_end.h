@@ -62,6 +62,7 @@ class WindowBackEnd {
   // The author's preview; inactive until opened.
   PreviewSession& preview() { return previewSession_; }
   GameControllerProvider& gameControllerProvider() { return gameControllerProvider_; }
+  CampaignListProvider& campaignList() { return campaignListProvider_; }
   // Until attached to a store, the settings live for this run only.
   ReadingSettings& readingSettings() { return readingSettings_; }
 

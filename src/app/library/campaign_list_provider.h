@@ -47,6 +47,11 @@ class CampaignListProvider : public QAbstractListModel {
   QVariant data(const QModelIndex& index, int role) const override;
   QHash<int, QByteArray> roleNames() const override;
 
+  // Starts reading the list unless that has started: the window asks before
+  // it loads its QML, so that the list is read meanwhile, on another thread,
+  // and the library's first frame has its cards. Otherwise the first read of
+  // a property starts it.
+  void prefetch() { ensureStarted(); }
   // Loads the list again; the current rows stay until the new list arrives.
   Q_INVOKABLE void invalidate();
   // Uninstalls a downloaded campaign (a map of this list). True when it is gone;
