@@ -57,6 +57,20 @@ TestCase {
         GameControllerProvider.exitToMenu()
     }
 
+    // Leaving the game from its top bar by keyboard: the library built anew
+    // gives the focus to its current campaign card, not to the page itself.
+    function test_3b_leavingTheGameFocusesTheLibrarysCard() {
+        verify(TestFixture.startCampaign("crypt", "Ann"))
+        tryCompare(app, "inGame", true)
+        findChild(app.homeView, "campaignLibraryControlButton").forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Return)
+        tryCompare(app, "inGame", false)
+        tryVerify(() => {
+            const focused = testCase.Window.window.activeFocusItem
+            return focused !== null && focused.objectName.startsWith("campaignCard_")
+        }, 2000, "the card has the focus")
+    }
+
     function test_4_controllerFailuresAreShownAtTheBottom() {
         GameControllerProvider.makeChoice(99)
         verify(GameControllerProvider.lastError.length > 0)

@@ -22,9 +22,15 @@ Item {
     QtObject {
         id: state
         property Item instance: null
+        // Set once the host is complete: until then its properties may still
+        // be on their way (a component assigned before the binding of
+        // `active` that turns it off), and nothing is made.
+        property bool complete: false
     }
 
     function rebuild() {
+        if (!state.complete)
+            return
         if (state.instance) {
             state.instance.destroy()
             state.instance = null
@@ -45,5 +51,8 @@ Item {
 
     onComponentChanged: rebuild()
     onActiveChanged: rebuild()
-    Component.onCompleted: rebuild()
+    Component.onCompleted: {
+        state.complete = true
+        rebuild()
+    }
 }
