@@ -83,6 +83,10 @@ class Setting:
                         os.path.join(self.folder, "assets"))
         with open(os.path.join(self.folder, "assets", "registry.json"), "w") as registry:
             json.dump({"installed_campaign_paths": []}, registry)
+        # The store's network module travels with the program.
+        module = os.path.join(os.path.dirname(self.program), "libtavrune_network.so")
+        if os.path.exists(module):
+            shutil.copy(module, self.folder)
         self.program = shutil.copy(self.program, self.folder)
 
     def close(self):
