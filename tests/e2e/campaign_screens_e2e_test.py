@@ -13,39 +13,18 @@ import http.server
 import json
 import os
 import socket
-import subprocess
 import sys
 import tempfile
 import threading
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tavrune_atspi import SessionTestCase  # noqa: E402
+from tavrune_atspi import SessionTestCase, CampaignServer  # noqa: E402
 
 TAVRUNE = None
 CLI = None
 CONTENT = None
 WAGER = "The Lamplighter's Wager"
-
-
-class CampaignServer:
-    """tavrune-cli serve on 127.0.0.1 on a free port; stopped by its pid."""
-
-    def __init__(self, folder, rate=0):
-        self.process = subprocess.Popen(
-            [CLI, "serve", folder, "--port", "0", "--rate", str(rate)],
-            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        line = self.process.stdout.readline().split()
-        if len(line) != 2 or line[0] != "port":
-            self.stop()
-            raise AssertionError("the campaign server did not start")
-        self.url = "http://127.0.0.1:" + line[1]
-
-    def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            self.process.wait(5)
-        self.process.stdout.close()
 
 
 class StalledServer:
@@ -103,7 +82,7 @@ class CampaignScreensTest(SessionTestCase):
                     "click", "1")
 
     def test_install_see_in_library_and_uninstall(self):
-        server = CampaignServer(os.path.join(CONTENT, "server"))
+        server = CampaignServer(CLI, os.path.join(CONTENT, "server"))
         self.addCleanup(server.stop)
         with tempfile.TemporaryDirectory() as documents:
             app = self.launch(documents, server)

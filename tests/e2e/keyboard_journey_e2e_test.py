@@ -15,13 +15,12 @@ Usage: keyboard_journey_e2e_test.py PATH/TO/tavrune PATH/TO/tavrune-cli CONTENT_
 
 import json
 import os
-import subprocess
 import sys
 import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tavrune_atspi import SessionTestCase  # noqa: E402
+from tavrune_atspi import SessionTestCase, CampaignServer  # noqa: E402
 
 TAVRUNE = None
 CLI = None
@@ -30,25 +29,6 @@ VAULT = "The Sunken Vault"
 HERO = "Tamsin Harrow"
 WAGER = "The Lamplighter's Wager"
 STARTUP_TIMEOUT = 30
-
-
-class CampaignServer:
-    """tavrune-cli serve on 127.0.0.1 on a free port; stopped by its pid."""
-
-    def __init__(self, folder):
-        self.process = subprocess.Popen([CLI, "serve", folder, "--port", "0"],
-                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        line = self.process.stdout.readline().split()
-        if len(line) != 2 or line[0] != "port":
-            self.stop()
-            raise AssertionError("the campaign server did not start")
-        self.url = "http://127.0.0.1:" + line[1]
-
-    def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            self.process.wait(5)
-        self.process.stdout.close()
 
 
 class KeyboardJourneyTest(SessionTestCase):
@@ -123,7 +103,7 @@ class KeyboardJourneyTest(SessionTestCase):
         app.wait_for_focus("push button", control)
 
     def test_the_whole_game_by_keyboard(self):
-        server = CampaignServer(os.path.join(CONTENT, "server"))
+        server = CampaignServer(CLI, os.path.join(CONTENT, "server"))
         self.addCleanup(server.stop)
         with tempfile.TemporaryDirectory() as documents:
             app = self.start(TAVRUNE, documents, extra_env={"TAVRUNE_CAMPAIGN_SERVER": server.url})

@@ -11,13 +11,12 @@ Usage: network_module_e2e_test.py PATH/TO/tavrune PATH/TO/tavrune-cli CONTENT_DI
 
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tavrune_atspi import SessionTestCase  # noqa: E402
+from tavrune_atspi import SessionTestCase, CampaignServer  # noqa: E402
 
 TAVRUNE = None
 CLI = None
@@ -38,25 +37,6 @@ def network_libraries_mapped(pid):
     return sorted(name for name in files if name.startswith(NETWORK_LIBRARIES))
 
 
-class CampaignServer:
-    """tavrune-cli serve on 127.0.0.1 on a free port; stopped by its pid."""
-
-    def __init__(self, folder):
-        self.process = subprocess.Popen([CLI, "serve", folder, "--port", "0"],
-                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        line = self.process.stdout.readline().split()
-        if len(line) != 2 or line[0] != "port":
-            self.stop()
-            raise AssertionError("the campaign server did not start")
-        self.url = "http://127.0.0.1:" + line[1]
-
-    def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            self.process.wait(5)
-        self.process.stdout.close()
-
-
 class NetworkModuleTest(SessionTestCase):
     def open_store(self, app):
         app.wait_for_node("push button", VAULT, timeout=STARTUP_TIMEOUT)
@@ -64,7 +44,7 @@ class NetworkModuleTest(SessionTestCase):
         return app.wait_for_node("dialog", "Campaign store")
 
     def test_the_network_code_loads_when_the_store_opens(self):
-        server = CampaignServer(os.path.join(CONTENT, "server"))
+        server = CampaignServer(CLI, os.path.join(CONTENT, "server"))
         self.addCleanup(server.stop)
         with tempfile.TemporaryDirectory() as documents:
             app = self.start(TAVRUNE, documents, extra_env={"TAVRUNE_CAMPAIGN_SERVER": server.url})

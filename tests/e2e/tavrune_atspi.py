@@ -427,3 +427,26 @@ class SessionTestCase(unittest.TestCase):
         app = self.session.launch(program, documents, **options)
         self.addCleanup(app.quit)
         return app
+
+
+class CampaignServer:
+    """`tavrune-cli serve` (the program `cli`) on 127.0.0.1 on a free port,
+    serving `folder`, at most `rate` bytes a second when rate is set."""
+
+    def __init__(self, cli, folder, rate=0):
+        command = [cli, "serve", folder, "--port", "0"]
+        if rate:
+            command += ["--rate", str(rate)]
+        self.process = subprocess.Popen(command, stdout=subprocess.PIPE,
+                                        stderr=subprocess.DEVNULL, text=True)
+        line = self.process.stdout.readline().split()
+        if len(line) != 2 or line[0] != "port":
+            self.stop()
+            raise AssertionError("the campaign server did not start")
+        self.url = "http://127.0.0.1:" + line[1]
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            self.process.wait(5)
+        self.process.stdout.close()
