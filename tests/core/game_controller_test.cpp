@@ -847,6 +847,10 @@ class BackgroundSaveTest : public GameControllerTest {
 
 TEST_F(BackgroundSaveTest, ATurnDoesNotWaitForTheDiskAndEveryReadSeesItsSave) {
   start();
+  // The start's own save is written before the writer is held, so that the
+  // file read below straight from disk is never one being replaced (which
+  // Windows refuses to open).
+  ASSERT_TRUE(environment.saves->waitUntilIdle(std::chrono::seconds(10)));
   holdWriterFor(std::chrono::milliseconds(150));
   controller->makeChoice(choice("enter"));
   // Published at once, while the writer is still held.
