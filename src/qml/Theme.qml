@@ -88,7 +88,7 @@ QtObject {
 
     // Type: story text, icons by ligature name, controls.
     readonly property string storyFont: "EB Garamond"
-    readonly property string iconFont: "Material Icons"
+    readonly property string iconFont: "Tavrune Icons"
     readonly property string uiFont: "Roboto"
 
     readonly property string title: "Tavrune: Interactive Non-Fiction"

@@ -1,9 +1,10 @@
 #pragma once
 
-// The type of the window: EB Garamond for story text, Material Icons (drawn by
-// ligature name, e.g. "casino") for icons and Roboto for controls. The files
-// travel in the asset bundle ("assets/fonts/"), so the window looks the same
-// where they are not installed system-wide.
+// The type of the window: EB Garamond for story text, the Material Design icon
+// font (drawn by ligature name, e.g. "casino"), bundled under the family name
+// "Tavrune Icons", for icons and Roboto for controls. The files travel in the
+// asset bundle ("assets/fonts/"), so the window looks the same where they are
+// not installed system-wide.
 
 #include <QStringList>
 #include <filesystem>
@@ -12,7 +13,7 @@ namespace tavrune {
 
 struct FontFamilies {
   static constexpr const char* kStory = "EB Garamond";
-  static constexpr const char* kIcons = "Material Icons";
+  static constexpr const char* kIcons = "Tavrune Icons";
   static constexpr const char* kInterface = "Roboto";
 };
 
