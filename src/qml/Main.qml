@@ -29,6 +29,16 @@ ApplicationWindow {
 
     font.family: Theme.uiFont
 
+    // Pictures start loading once the first frame is out (see
+    // DynamicAssetImage): none of them would be decoded in time for it, and
+    // decoding them beside it only slows it.
+    property bool firstFrameShown: false
+    Connections {
+        target: window
+        enabled: !window.firstFrameShown
+        function onFrameSwapped() { window.firstFrameShown = true }
+    }
+
     GameEngineApp {
         id: root
         anchors.fill: parent

@@ -3,6 +3,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QtTest>
 #include <filesystem>
 #include <stdexcept>
@@ -83,6 +84,43 @@ class BridgesTest : public QObject {
     QTest::qWait(100);
     QCOMPARE(finished.count(), 1);
     QCOMPARE(campaigns.rowCount(), 3);
+  }
+
+  // A list the window prefetched is there at once for the first reader when
+  // its worker is done: nothing sees it loading, the model is not reset, and
+  // loadFinished still follows from the event loop, once. A load started
+  // after the prefetch replaces it, unread.
+  void aPrefetchedListIsThereForTheFirstReader() {
+    AppTestFixture fixture;
+    auto& campaigns = fixture.campaignListProvider();
+    QSignalSpy finished(&campaigns, &tavrune::CampaignListProvider::loadFinished);
+    QSignalSpy status(&campaigns, &tavrune::CampaignListProvider::statusChanged);
+    QSignalSpy resets(&campaigns, &QAbstractItemModel::modelReset);
+    campaigns.prefetch();
+    QThreadPool::globalInstance()->waitForDone();  // done, its news not yet delivered
+    QVERIFY(!campaigns.loading());
+    QVERIFY(campaigns.loaded());
+    QCOMPARE(campaigns.rowCount(), 2);
+    QVERIFY(finished.wait(5000));
+    QTest::qWait(50);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(status.count(), 0);
+    QCOMPARE(resets.count(), 0);
+    QCOMPARE(campaigns.rowCount(), 2);
+
+    AppTestFixture later;
+    auto& superseded = later.campaignListProvider();
+    QSignalSpy laterFinished(&superseded, &tavrune::CampaignListProvider::loadFinished);
+    superseded.prefetch();
+    QThreadPool::globalInstance()->waitForDone();
+    QVERIFY(later.installCampaign("crypt"));
+    superseded.invalidate();
+    QVERIFY(superseded.loading());
+    QCOMPARE(superseded.rowCount(), 0);
+    QVERIFY(laterFinished.wait(5000));
+    QTest::qWait(50);
+    QCOMPARE(laterFinished.count(), 1);
+    QCOMPARE(superseded.rowCount(), 3);
   }
 
   void uninstallRemovesOnlyDownloadedCampaigns() {

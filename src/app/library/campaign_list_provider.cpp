@@ -1,6 +1,8 @@
 #include "app/library/campaign_list_provider.h"
 
 #include <QMetaObject>
+#include <exception>
+#include <utility>
 
 #include "app/support/background.h"
 #include "app/support/injected_singleton.h"
@@ -16,16 +18,53 @@ CampaignListProvider* CampaignListProvider::create(QQmlEngine* engine, QJSEngine
   return injectedSingleton<CampaignListProvider>(engine);
 }
 
-void CampaignListProvider::ensureStarted() const {
+void CampaignListProvider::prefetch() {
   if (started_) return;
+  auto prefetched = std::make_shared<Prefetched>();
+  prefetched_ = prefetched;
+  start(std::move(prefetched));
+}
+
+void CampaignListProvider::ensureStarted() const {
+  if (started_) {
+    adoptPrefetched();
+    return;
+  }
   // Reading a property is the first use: the load starts without changing
   // what this read returns (loading is already true before it starts).
   const_cast<CampaignListProvider*>(this)->start();
 }
 
+void CampaignListProvider::adoptPrefetched() const {
+  if (!prefetched_) return;
+  auto* self = const_cast<CampaignListProvider*>(this);
+  const auto prefetched = std::exchange(self->prefetched_, nullptr);
+  const std::lock_guard lock(prefetched->mutex);
+  if (prefetched->rows) {
+    self->rows_ = std::move(*prefetched->rows);
+    self->loaded_ = true;
+  } else if (prefetched->error) {
+    self->error_ = *prefetched->error;
+  } else {
+    return;  // still reading: the list arrives as any load's does
+  }
+  self->running_ = false;
+  self->adoptedGeneration_ = generation_;
+}
+
 bool CampaignListProvider::loading() const {
   ensureStarted();
   return running_;
+}
+
+bool CampaignListProvider::loaded() const {
+  ensureStarted();
+  return loaded_;
+}
+
+QString CampaignListProvider::error() const {
+  ensureStarted();
+  return error_;
 }
 
 QVariantList CampaignListProvider::campaigns() const {
@@ -61,21 +100,40 @@ QHash<int, QByteArray> CampaignListProvider::roleNames() const {
   return {{CampaignRole, "campaign"}, {IdRole, "campaignId"}, {TitleRole, "title"}};
 }
 
-void CampaignListProvider::start() {
+void CampaignListProvider::start(std::shared_ptr<Prefetched> prefetched) {
   started_ = true;
+  if (!prefetched) prefetched_.reset();  // a new load supersedes a prefetch not yet taken
   const bool wasRunning = std::exchange(running_, true);
   const int generation = ++generation_;
   runInBackground(
       this,
-      [environment = environment_] {
-        QVariantList rows;
-        for (auto& manifest : CampaignStorageService(environment).loadAllInstalledCampaigns()) {
-          rows.append(campaignToMap(std::make_shared<const CampaignManifest>(std::move(manifest))));
+      [environment = environment_, prefetched] {
+        try {
+          QVariantList rows;
+          for (auto& manifest : CampaignStorageService(environment).loadAllInstalledCampaigns()) {
+            rows.append(campaignToMap(std::make_shared<const CampaignManifest>(std::move(manifest))));
+          }
+          if (prefetched) {
+            const std::lock_guard lock(prefetched->mutex);
+            prefetched->rows = rows;
+          }
+          return rows;
+        } catch (const std::exception& error) {
+          if (prefetched) {
+            const std::lock_guard lock(prefetched->mutex);
+            prefetched->error = QString::fromUtf8(error.what());
+          }
+          throw;
         }
-        return rows;
       },
       [this, generation](BackgroundResult<QVariantList> result) {
         if (generation != generation_) return;  // an invalidation superseded this load
+        if (generation == adoptedGeneration_) {
+          // The first reader took this result already; only the news is left.
+          emit loadFinished();
+          return;
+        }
+        prefetched_.reset();
         running_ = false;
         if (result.value) {
           beginResetModel();

@@ -10,6 +10,9 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
+#include <memory>
+#include <mutex>
+#include <optional>
 
 #include "services/environment.h"
 
@@ -38,8 +41,8 @@ class CampaignListProvider : public QAbstractListModel {
   static CampaignListProvider* create(QQmlEngine* engine, QJSEngine*);
 
   bool loading() const;
-  bool loaded() const { return loaded_; }
-  QString error() const { return error_; }
+  bool loaded() const;
+  QString error() const;
   QVariantList campaigns() const;
   int count() const { return static_cast<int>(campaigns().size()); }
 
@@ -50,8 +53,11 @@ class CampaignListProvider : public QAbstractListModel {
   // Starts reading the list unless that has started: the window asks before
   // it loads its QML, so that the list is read meanwhile, on another thread,
   // and the library's first frame has its cards. Otherwise the first read of
-  // a property starts it.
-  void prefetch() { ensureStarted(); }
+  // a property starts it. A list read by the time the first property is read
+  // is there at once (the view that reads it is made with its cards, never
+  // "loading"); loadFinished still follows from the event loop, as for any
+  // load.
+  void prefetch();
   // Loads the list again; the current rows stay until the new list arrives.
   Q_INVOKABLE void invalidate();
   // Uninstalls a downloaded campaign (a map of this list). True when it is gone;
@@ -67,8 +73,18 @@ class CampaignListProvider : public QAbstractListModel {
   void loadFinished();
 
  private:
+  // What a prefetch's worker leaves for the first reader.
+  struct Prefetched {
+    std::mutex mutex;
+    std::optional<QVariantList> rows;
+    std::optional<QString> error;
+  };
+
   void ensureStarted() const;
-  void start();
+  void start(std::shared_ptr<Prefetched> prefetched = nullptr);
+  // Takes a prefetch's result when its worker is done and no property has
+  // been read yet: nothing has seen the list as loading, so nothing is told.
+  void adoptPrefetched() const;
 
   Environment environment_;
   QVariantList rows_;
@@ -77,6 +93,10 @@ class CampaignListProvider : public QAbstractListModel {
   bool loaded_ = false;
   QString error_;
   int generation_ = 0;
+  // The prefetch until the first property is read, then null.
+  std::shared_ptr<Prefetched> prefetched_;
+  // The generation whose result was taken from its prefetch, 0 for none.
+  int adoptedGeneration_ = 0;
 };
 
 }  // namespace tavrune

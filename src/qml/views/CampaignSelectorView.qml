@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tavrune
 
@@ -257,12 +256,12 @@ Page {
         }
     }
 
-    BusyIndicator {
+    ComponentHost {
         objectName: "campaignsLoading"
         anchors.centerIn: parent
-        running: CampaignListProvider.loading && !CampaignListProvider.loaded
-        visible: running
-        Material.accent: Theme.gold
+        fill: false
+        active: CampaignListProvider.loading && !CampaignListProvider.loaded
+        component: active ? root.viewOnDemand("CampaignsLoading.qml", "The loading indicator") : null
     }
 
     Label {
@@ -277,73 +276,20 @@ Page {
     }
 
     // An empty library's invitation to the store, made only while the
-    // library is empty (its button is not built for a library with cards).
+    // library is empty.
     ComponentHost {
+        id: emptyLibraryHost
         objectName: "emptyLibraryHost"
         anchors.centerIn: parent
         fill: false
         active: CampaignListProvider.loaded && CampaignListProvider.error === ""
                 && CampaignListProvider.count === 0
-        component: Component {
-            ColumnLayout {
-                objectName: "emptyLibrary"
-                spacing: 16
-                Component.onCompleted: {
-                    openStoreButton.focus = true
-                    if (KeyboardFocus.focusIsIdle(root))
-                        KeyboardFocus.moveTo(openStoreButton)
-                }
-
-                Text {
-                    Layout.alignment: Qt.AlignHCenter
-                    text: "bookmark"
-                    font.family: Theme.iconFont
-                    font.pixelSize: 72
-                    color: Theme.white(0.24)
-                    Accessible.ignored: true
-                }
-                Label {
-                    Layout.alignment: Qt.AlignHCenter
-                    text: "No campaigns installed."
-                    color: Theme.white(0.7)
-                    font.pixelSize: 16
-                }
-                Button {
-                    id: openStoreButton
-                    objectName: "openStoreButton"
-                    Layout.alignment: Qt.AlignHCenter
-                    text: "Open Campaign Store"
-                    Material.background: Theme.gold
-                    Accessible.name: text
-                    Accessible.onPressAction: openStoreButton.clicked()
-                    onClicked: root.openCampaignStore()
-                    Keys.onReturnPressed: openStoreButton.clicked()
-                    Keys.onEnterPressed: openStoreButton.clicked()
-                    FocusRing {
-                        target: openStoreButton.background
-                        shown: openStoreButton.visualFocus
-                        controlRadius: 2
-                    }
-                    contentItem: RowLayout {
-                        spacing: 8
-                        Text {
-                            text: "storefront"
-                            font.family: Theme.iconFont
-                            font.pixelSize: 20
-                            color: Theme.textOnGold
-                            Accessible.ignored: true
-                        }
-                        Text {
-                            text: openStoreButton.text
-                            font.family: Theme.uiFont
-                            font.pixelSize: 14
-                            font.bold: true
-                            color: Theme.textOnGold
-                        }
-                    }
-                }
-            }
-        }
+        properties: ({ page: root })
+        component: active ? root.viewOnDemand("EmptyLibrary.qml", "The empty library") : null
+    }
+    Connections {
+        target: emptyLibraryHost.item
+        function onStoreRequested() { root.openCampaignStore() }
     }
 
     ListView {

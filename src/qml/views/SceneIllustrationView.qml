@@ -127,7 +127,7 @@ Item {
         // has been shown after it changed.
         property string shownReference: ""
         // The picture is decoded, or there is none to wait for.
-        readonly property bool pictureSettled: !scenePicture.deferred
+        readonly property bool pictureSettled: !scenePicture.held
                                                && scenePicture.status !== Image.Loading
 
         anchors.fill: parent

@@ -18,7 +18,9 @@ import Tavrune
 // a resize has settled and changed it by more than a tenth; meanwhile the
 // part decoded holds a margin that covers a box up to a third narrower.
 // While `deferred` is set nothing is loaded and nothing shown, not even the
-// fallback: the view asks for the picture later.
+// fallback: the view asks for the picture later. Nor is anything loaded or
+// shown before the window's first frame is out, in a window that says when
+// that is (a `firstFrameShown` property, as the application window has).
 Item {
     id: root
 
@@ -29,6 +31,9 @@ Item {
     property Component fallback: null
     property bool decodeShownPart: false
     property bool deferred: false
+    // Nothing loads while this holds: deferred, or the first frame not yet out.
+    readonly property bool held: deferred || (root.Window.window !== null
+                                              && root.Window.window.firstFrameShown === false)
 
     // "none", "network", "asset" or "file"; the file test runs each time the
     // path changes and each time `fileCheck` moves on.
@@ -72,7 +77,7 @@ Item {
         default: return ""
         }
     }
-    readonly property bool showingFallback: !deferred
+    readonly property bool showingFallback: !held
                                             && (sourceKind === "none" || picture.status === Image.Error)
     readonly property alias status: picture.status
 
@@ -83,7 +88,7 @@ Item {
     // Hands the picture its source (and the box whose part to decode) in one
     // step, so that no whole picture is decoded on the way.
     function applySource(): void {
-        if (root.deferred) {
+        if (root.held) {
             picture.source = ""
             return
         }
@@ -119,7 +124,7 @@ Item {
     // path and `deferred` together, and the picture must see both.
     onSourceChanged: Qt.callLater(root.applySource)
     onDecodesPartChanged: Qt.callLater(root.applySource)
-    onDeferredChanged: Qt.callLater(root.applySource)
+    onHeldChanged: Qt.callLater(root.applySource)
     onWidthChanged: boxChanged()
     onHeightChanged: boxChanged()
     Component.onCompleted: applySource()

@@ -2,14 +2,14 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
-import QtQuick.Controls.Material.impl
 import Tavrune
 
 // The icon control of every top bar: grows while the mouse is over it, shrinks
 // while it is pressed. A disabled control (enabled: false) keeps its size and
 // shows the arrow cursor. `content` replaces the icon (e.g. a portrait).
-// Keyboard focus draws the shared focus ring around it.
+// Keyboard focus draws the shared focus ring around it. The button is drawn
+// here rather than by the style: top bars are in the window's first frame,
+// and the style's tool button would load a module of its own for a ripple.
 Item {
     id: root
 
@@ -45,7 +45,7 @@ Item {
         cursorShape: root.enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
     }
 
-    ToolButton {
+    AbstractButton {
         id: button
         objectName: root.objectName.length > 0 ? root.objectName + "Button" : ""
         anchors.fill: parent
@@ -71,20 +71,24 @@ Item {
             component: root.content !== null ? root.content : iconFace
         }
 
-        // A gold press ripple and no hover highlight.
-        background: Ripple {
+        // A round gold patch while pressed or focused from the keyboard; no
+        // hover highlight.
+        background: Rectangle {
+            objectName: "growIconButtonPatch"
             implicitWidth: root.size + 16
             implicitHeight: root.size + 16
             x: (parent.width - width) / 2
             y: (parent.height - height) / 2
             width: Math.min(parent.width, parent.height)
             height: width
-            clip: true
-            clipRadius: width / 2
-            pressed: button.pressed
-            anchor: button
-            active: button.down || button.visualFocus
-            color: Qt.rgba(Theme.gold.r, Theme.gold.g, Theme.gold.b, 0.2)
+            radius: width / 2
+            color: Qt.rgba(Theme.gold.r, Theme.gold.g, Theme.gold.b, button.down ? 0.3 : 0.2)
+            opacity: button.down || button.visualFocus ? 1 : 0
+            visible: opacity > 0
+            Behavior on opacity {
+                enabled: !Theme.reducedMotion
+                NumberAnimation { duration: 120; easing.type: Easing.OutCubic }
+            }
         }
 
         FocusRing {
