@@ -348,6 +348,10 @@ void BM_LibraryDuringResume(benchmark::State& state, bool backgroundResume) {
                                  focusBefore = window->activeFocusItem();
                                  pressed = true;
                                  QTest::keyClick(window, Qt::Key_Tab);
+                                 // A frame follows even when the item that took the focus
+                                 // draws nothing for it (the game, resumed meanwhile on
+                                 // this thread, may hold the focus on such an item).
+                                 window->update();
                                },
                                Qt::QueuedConnection);
                          } else if (pressed && !done && window->activeFocusItem() != focusBefore) {
