@@ -64,6 +64,33 @@ TestCase {
         verify(findChild(image, "defaultFallback") === null)
     }
 
+    // In a window that says when its first frame is out, nothing loads and
+    // no fallback shows before then; both follow once it is.
+    Component {
+        id: startingWindow
+        Window {
+            property bool firstFrameShown: false
+            width: 200
+            height: 200
+            visible: true
+            DynamicAssetImage { objectName: "picture"; width: 120; height: 80; path: "assets/characters/character.jpg" }
+            DynamicAssetImage { objectName: "missing"; width: 120; height: 80; path: "" }
+        }
+    }
+
+    function test_picturesWaitForTheWindowsFirstFrame() {
+        const window = createTemporaryObject(startingWindow, testCase)
+        const picture = findChild(window.contentItem, "picture")
+        const missing = findChild(window.contentItem, "missing")
+        wait(200)
+        compare(picture.held, true)
+        compare(String(findChild(picture, "dynamicAssetPicture").source), "", "nothing asked for")
+        compare(missing.showingFallback, false)
+        window.firstFrameShown = true
+        tryCompare(picture, "status", Image.Ready, 5000)
+        compare(missing.showingFallback, true)
+    }
+
     function test_givenFallbackReplacesTheDefault() {
         const image = createTemporaryObject(imageComponent, testCase, { path: "", fallback: customFallback })
         verify(findChild(image, "customFallback"))
