@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/support/app_fonts.h"
 #include "app_test_fixture.h"
 
 namespace {
@@ -22,7 +23,12 @@ class Setup : public QObject {
   int warnings = 0;
 
  public slots:
-  void applicationAvailable() { QQuickStyle::setStyle(QStringLiteral("Material")); }
+  void applicationAvailable() {
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    // The bundle's fonts, the icons' own among them, as the window has them;
+    // the application font stays the platform's.
+    tavrune::registerApplicationFonts(TAVRUNE_BUILD_BUNDLE);
+  }
 
   void qmlEngineAvailable(QQmlEngine* engine) {
     engine->addImportPath(QStringLiteral(":/"));

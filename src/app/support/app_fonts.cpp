@@ -7,7 +7,7 @@
 
 namespace tavrune {
 
-LoadedFonts loadApplicationFonts(const std::filesystem::path& bundleRoot) {
+LoadedFonts registerApplicationFonts(const std::filesystem::path& bundleRoot) {
   LoadedFonts loaded;
   const QDir fonts(QString::fromStdString((bundleRoot / "assets" / "fonts").string()));
   const QStringList files =
@@ -26,7 +26,12 @@ LoadedFonts loadApplicationFonts(const std::filesystem::path& bundleRoot) {
       loaded.missing.append(QString::fromLatin1(family));
     }
   }
-  if (families.contains(QString::fromLatin1(FontFamilies::kInterface))) {
+  return loaded;
+}
+
+LoadedFonts loadApplicationFonts(const std::filesystem::path& bundleRoot) {
+  LoadedFonts loaded = registerApplicationFonts(bundleRoot);
+  if (!loaded.missing.contains(QString::fromLatin1(FontFamilies::kInterface))) {
     QFont font(QString::fromLatin1(FontFamilies::kInterface));
     font.setPointSizeF(QGuiApplication::font().pointSizeF());
     QGuiApplication::setFont(font);

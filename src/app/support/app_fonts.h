@@ -22,8 +22,10 @@ struct LoadedFonts {
   QStringList missing;          // families the window needs that are still unavailable
 };
 
-// Registers every font file of {bundleRoot}/assets/fonts with the application
-// and makes Roboto the application font.
+// Registers every font file of {bundleRoot}/assets/fonts with the application.
+LoadedFonts registerApplicationFonts(const std::filesystem::path& bundleRoot);
+
+// The same, and makes Roboto the application font.
 LoadedFonts loadApplicationFonts(const std::filesystem::path& bundleRoot);
 
 }  // namespace tavrune
