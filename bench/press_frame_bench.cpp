@@ -17,8 +17,10 @@
 // Library during resume: the window starts on a documents folder whose last
 // session is a character with progress in 10 installed campaigns; right at the
 // first frame (when the root asks for the resume) a Tab key press goes to the
-// window. The time from the first frame to the frame that shows the library's
-// keyboard focus moved is how long the library ignores the player; it is
+// window. The time from the first frame to the first frame after the press
+// was handled that shows its answer (the library's keyboard focus moved, or
+// the resumed game, which a resume on the interface thread puts up before the
+// press is even read) is how long the window ignores the player; it is
 // measured with the resume read off the interface thread and on it.
 
 #include <benchmark/benchmark.h>
@@ -326,6 +328,7 @@ void BM_LibraryDuringResume(benchmark::State& state, bool backgroundResume) {
     WindowBackEnd backEnd(environment, {.backgroundResume = backgroundResume});
     QQmlApplicationEngine engine;
     backEnd.install(engine);
+    GameControllerProvider& provider = backEnd.gameControllerProvider();
     Clock::time_point firstFrame;
     Clock::time_point answered;
     bool framed = false;
@@ -346,22 +349,20 @@ void BM_LibraryDuringResume(benchmark::State& state, bool backgroundResume) {
                                window,
                                [&] {
                                  focusBefore = window->activeFocusItem();
-                                 pressed = true;
                                  QTest::keyClick(window, Qt::Key_Tab);
-                                 // A frame follows even when the item that took the focus
-                                 // draws nothing for it (the game, resumed meanwhile on
-                                 // this thread, may hold the focus on such an item).
+                                 pressed = true;  // handled: key events are delivered at once
+                                 // A frame follows even when the answer draws nothing new.
                                  window->update();
                                },
                                Qt::QueuedConnection);
-                         } else if (pressed && !done && window->activeFocusItem() != focusBefore) {
+                         } else if (pressed && !done &&
+                                    (window->activeFocusItem() != focusBefore || provider.isInGame())) {
                            answered = Clock::now();
                            done = true;
                          }
                        });
                      });
     engine.load(QUrl(QStringLiteral("qrc:/Tavrune/Main.qml")));
-    GameControllerProvider& provider = backEnd.gameControllerProvider();
     if (!waitUntil([&] { return done && provider.isInGame(); }, 30000)) {
       state.SkipWithError("the library did not answer or the game was not resumed");
       return;
