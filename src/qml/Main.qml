@@ -31,12 +31,17 @@ ApplicationWindow {
 
     // Pictures start loading once the first frame is out (see
     // DynamicAssetImage): none of them would be decoded in time for it, and
-    // decoding them beside it only slows it.
+    // decoding them beside it only slows it. The flag is raised after the
+    // calls that frame queues, so that the resume the root asks for then has
+    // begun (pictures wait for it too) before any picture is asked for.
     property bool firstFrameShown: false
+    function showPictures(): void {
+        window.firstFrameShown = true
+    }
     Connections {
         target: window
         enabled: !window.firstFrameShown
-        function onFrameSwapped() { window.firstFrameShown = true }
+        function onFrameSwapped() { Qt.callLater(window.showPictures) }
     }
 
     GameEngineApp {

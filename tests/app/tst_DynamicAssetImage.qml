@@ -65,7 +65,8 @@ TestCase {
     }
 
     // In a window that says when its first frame is out, nothing loads and
-    // no fallback shows before then; both follow once it is.
+    // no fallback shows before then, nor while a resume is under way; both
+    // follow once the frame is out and the resume done.
     Component {
         id: startingWindow
         Window {
@@ -86,7 +87,11 @@ TestCase {
         compare(picture.held, true)
         compare(String(findChild(picture, "dynamicAssetPicture").source), "", "nothing asked for")
         compare(missing.showingFallback, false)
+        // A resume under way holds them too (it is asked for at that frame).
+        GameControllerProvider.autoResumeLastSession()
         window.firstFrameShown = true
+        compare(picture.held, true, "held while resuming")
+        tryCompare(GameControllerProvider, "resuming", false)
         tryCompare(picture, "status", Image.Ready, 5000)
         compare(missing.showingFallback, true)
     }

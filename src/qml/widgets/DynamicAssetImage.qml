@@ -20,7 +20,9 @@ import Tavrune
 // While `deferred` is set nothing is loaded and nothing shown, not even the
 // fallback: the view asks for the picture later. Nor is anything loaded or
 // shown before the window's first frame is out, in a window that says when
-// that is (a `firstFrameShown` property, as the application window has).
+// that is (a `firstFrameShown` property, as the application window has), or
+// while the last session is being resumed: the game is about to replace what
+// shows, and the library stays quicker to answer meanwhile.
 Item {
     id: root
 
@@ -31,9 +33,11 @@ Item {
     property Component fallback: null
     property bool decodeShownPart: false
     property bool deferred: false
-    // Nothing loads while this holds: deferred, or the first frame not yet out.
-    readonly property bool held: deferred || (root.Window.window !== null
-                                              && root.Window.window.firstFrameShown === false)
+    // Nothing loads while this holds: deferred, the first frame not yet out,
+    // or a resume under way.
+    readonly property bool held: deferred || GameControllerProvider.resuming
+                                 || (root.Window.window !== null
+                                     && root.Window.window.firstFrameShown === false)
 
     // "none", "network", "asset" or "file"; the file test runs each time the
     // path changes and each time `fileCheck` moves on.
